@@ -1,0 +1,179 @@
+#pragma once
+// The main window: a small web browser with an output-folder field above the
+// web view and a log pane below it.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "AppConfig.h"
+#include "base/Streams.h"
+#include "base/String.h"
+#include "net/NetHTTPClient.h"
+#include "net/NetHTTPRequest.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/EdgeBrowser.h"
+#include "ui/Edit.h"
+#include "ui/Form.h"
+#include "ui/HintWindow.h"
+#include "ui/MainMenu.h"
+#include "ui/Memo.h"
+#include "ui/MenuItem.h"
+#include "ui/OpenDialog.h"
+#include "ui/Panel.h"
+#include "ui/SaveDialog.h"
+#include "ui/Splitter.h"
+#include "ui/StaticText.h"
+#include "ui/StatusBar.h"
+#include "ui/ToolBar.h"
+#include "ui/ToolButton.h"
+#include "webview/Stream.h"
+#include "winapi/Windows.h"
+
+class TEdgeBrowserMainForm : public TForm {
+ public:
+  explicit TEdgeBrowserMainForm(TComponent* Owner);
+  ~TEdgeBrowserMainForm() override;
+
+  void Dispatch(void* Message) override;
+
+  // Components of the form resource.
+  TPanel* Panel2 = nullptr;
+  TStaticText* StaticText1 = nullptr;
+  TEdit* EdOutpFolder = nullptr;
+  TPanel* Panel1 = nullptr;
+  TToolBar* tbToolbar = nullptr;
+  TToolButton* tbBack = nullptr;
+  TToolButton* tbForward = nullptr;
+  TToolButton* tbReload = nullptr;
+  TToolButton* tbCancel = nullptr;
+  TEdit* edtAddress = nullptr;
+  TToolButton* tbGo = nullptr;
+  TEdgeBrowser* EdgeBrowser = nullptr;
+  TSplitter* Splitter1 = nullptr;
+  TMemo* Memo1 = nullptr;
+  TStatusBar* StatusBar1 = nullptr;
+  TMainMenu* MainMenu = nullptr;
+  TMenuItem* mniFile = nullptr;
+  TMenuItem* ool1 = nullptr;
+  TMenuItem* MnDispSource = nullptr;
+  TMenuItem* MnSaveImage1 = nullptr;
+  TMenuItem* MnGetImages = nullptr;
+  TMenuItem* mniScript = nullptr;
+  TMenuItem* mniWindow = nullptr;
+  TMenuItem* mniProcess = nullptr;
+  TMenuItem* mniSettings = nullptr;
+  TMenuItem* mniView = nullptr;
+  TMenuItem* mniScenario = nullptr;
+  TSaveDialog* dlgSaveScreenshot = nullptr;
+  TSaveDialog* dlgPrintToPDF = nullptr;
+  TOpenDialog* dlgLocateWebView2Executable = nullptr;
+  TNetHTTPClient* NetHTTPClient1 = nullptr;
+  TNetHTTPRequest* NetHTTPRequest1 = nullptr;
+  TNetHTTPRequest* http = nullptr;
+
+  // Form events.
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void FormDestroy(TObject* Sender);
+  void FormResize(TObject* Sender);
+  void FormShow(TObject* Sender);
+
+  // Address bar and navigation.
+  void edtAddressKeyPress(TObject* Sender, char16_t& Key);
+  void tbBackClick(TObject* Sender);
+  void tbForwardClick(TObject* Sender);
+  void tbReloadClick(TObject* Sender);
+  void tbCancelClick(TObject* Sender);
+  void tbGoClick(TObject* Sender);
+  void EdgeBrowserCreateWebViewCompleted(TCustomEdgeBrowser* Sender, HRESULT AResult);
+  void EdgeBrowserNavigationStarting(TCustomEdgeBrowser* Sender, TNavigationStartingEventArgs* Args);
+  void EdgeBrowserFrameNavigationStarting(TCustomEdgeBrowser* Sender, TNavigationStartingEventArgs* Args);
+  void EdgeBrowserNavigationCompleted(TCustomEdgeBrowser* Sender, bool IsSuccess,
+                                      COREWEBVIEW2_WEB_ERROR_STATUS WebErrorStatus);
+  void EdgeBrowserFrameNavigationCompleted(TCustomEdgeBrowser* Sender, bool IsSuccess,
+                                           COREWEBVIEW2_WEB_ERROR_STATUS WebErrorStatus);
+  void EdgeBrowserHistoryChanged(TCustomEdgeBrowser* Sender);
+  void EdgeBrowserSourceChanged(TCustomEdgeBrowser* Sender, bool IsNewDocument);
+
+  // Page state events.
+  void EdgeBrowserCapturePreviewCompleted(TCustomEdgeBrowser* Sender, HRESULT AResult);
+  void EdgeBrowserContainsFullScreenElementChanged(TCustomEdgeBrowser* Sender, bool ContainsFullScreenElement);
+  void EdgeBrowserContentLoading(TCustomEdgeBrowser* Sender, bool IsErrorPage, UINT64 NavigationID);
+  void EdgeBrowserDevToolsProtocolEventReceived(TCustomEdgeBrowser* Sender, const String& CDPEventName,
+                                                const String& AParameterObjectAsJson);
+  void EdgeBrowserDocumentTitleChanged(TCustomEdgeBrowser* Sender, const String& ADocumentTitle);
+  void EdgeBrowserWebMessageReceived(TCustomEdgeBrowser* Sender, TWebMessageReceivedEventArgs* Args);
+  void EdgeBrowserWindowCloseRequested(TCustomEdgeBrowser* Sender);
+  void EdgeBrowserZoomFactorChanged(TCustomEdgeBrowser* Sender, double AZoomFactor);
+
+  // The web view's requests.
+  void EdgeBrowserNewWindowRequested(TCustomEdgeBrowser* Sender, TNewWindowRequestedEventArgs* Args);
+  void EdgeBrowserPermissionRequested(TCustomEdgeBrowser* Sender, TPermissionRequestedEventArgs* Args);
+  void EdgeBrowserProcessFailed(TCustomEdgeBrowser* Sender, COREWEBVIEW2_PROCESS_FAILED_KIND ProcessFailedKind);
+  void EdgeBrowserScriptDialogOpening(TCustomEdgeBrowser* Sender, TScriptDialogOpeningEventArgs* Args);
+  void EdgeBrowserWebResourceRequested(TCustomEdgeBrowser* Sender, TWebResourceRequestedEventArgs* Args);
+
+  // Tool menu and harvesting.
+  void MnDispSourceClick(TObject* Sender);
+  void MnSaveImage1Click(TObject* Sender);
+  void MnGetImagesClick(TObject* Sender);
+  void EdgeBrowserExecuteScript(TCustomEdgeBrowser* Sender, HRESULT AResult, const String& AResultObjectAsJson);
+
+  // Helpers.
+  void LoadSettings();
+  void SaveSettings();
+  void ShowHintAt(const String& Text, POINT Point);
+  void WMDropFiles(TWMDropFiles& Message);
+  bool PointInOutputFolderEdit(TControl* Control, POINT Point);
+  String StripQuotes(const String& S);
+  int32_t LargerSide(const String& Token);
+  bool KeepImageUrl(const String& Url);
+  void ParseImageUrl(const String& Url, String& FileName, String& Format);
+  void DownloadImage(const String& Url);
+
+  // Own members.
+  EventRegistrationToken FContentLoadingToken{};
+  EventRegistrationToken FBytesReceivedChangedToken{};
+  EventRegistrationToken FStateChangedToken{};
+  EventRegistrationToken FDOMContentLoadedToken{};
+  bool FFullScreenAllowed = false;
+  bool FBlockImages = false;
+  std::unique_ptr<TMemoryStream> FPostDataStream;
+  ComPtr<IStream> FPostDataIStream;
+  ComPtr<ICoreWebView2WebResourceRequest> FWebResourceRequest;
+  String FUrlStr;
+  int32_t FChkSize = 0;
+  int32_t FScriptPurpose = 0;
+
+ private:
+  void BuildFormResource();
+
+  // Harvesting: one script result by purpose; the source display; the
+  // image loop; the folder and file path of one image.
+  void HandleScriptResult(const String& Json);
+  void ShowPageSource(const String& Json);
+  void WalkImageList(int32_t Purpose, const String& Json);
+  String ImageSavePath(const String& FileName, const String& Format);
+  // A result that arrives while one is handled (a modal failure box lets
+  // the loop run) waits here and is handled after it, in order.
+  bool FHandlingScriptResult = false;
+  std::deque<String> FPendingScriptResults;
+};
+
+// The first main window, filled in by the application object.
+extern TEdgeBrowserMainForm* EdgeBrowserMainForm;
+// The newest main window's hint window; every window shows its hints there.
+extern THintWindow* HintWindow;
+// The custom-download scenario's page.
+extern String DownloadScenarioUri;
+
+void RaiseTimerResolution();
+String GetIniFileName();
+bool IsBlockedDomain(const String& Url);
+// The first "digits x digits" run of a narrow text, or "".
+std::string FindSizeToken(const std::string& Text);
+// The inverse of a page's encodeURI: "%" and two hex digits give a byte,
+// every other character its own UTF-8 bytes; the bytes read as UTF-8.
+String DecodeEncodedURI(const String& Text);

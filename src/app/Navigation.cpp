@@ -1,0 +1,117 @@
+// The address bar and the answers to the web view's navigation events.
+#include "MainFormU.h"
+#include "base/Exception.h"
+#include "base/IdURI.h"
+#include "webview/Com.h"
+
+namespace {
+const String kBlockedPageUser =
+    u"<h1>Domain Blocked</h1><p>You've attempted to navigate to a domain in the blocked sites list. Press back to "
+    u"return to the previous page.</p>";
+const String kBlockedPageOther =
+    u"<h1>Domain Blocked</h1><p>That domain is in the blocked sites list. Press back to return to the previous "
+    u"page.</p>";
+const String kInitErrorCaption = u"Edge initialisation error";
+}  // namespace
+
+bool IsBlockedDomain(const String& url) {
+  auto uri = std::make_unique<TIdURI>(url);
+  const String host = LowerCase(uri->Host());
+  for (const String& entry : AppConfig::kBlockedDomains) {
+    if (EndsStr(entry, host)) return true;
+  }
+  return false;
+}
+
+void TEdgeBrowserMainForm::edtAddressKeyPress(TObject*, char16_t& Key) {
+  if (Key != 13) return;
+  Key = 0;
+  tbGo->Click();
+}
+
+void TEdgeBrowserMainForm::tbBackClick(TObject*) { EdgeBrowser->GoBack(); }
+void TEdgeBrowserMainForm::tbForwardClick(TObject*) { EdgeBrowser->GoForward(); }
+void TEdgeBrowserMainForm::tbReloadClick(TObject*) { EdgeBrowser->Refresh(); }
+void TEdgeBrowserMainForm::tbCancelClick(TObject*) { EdgeBrowser->Stop(); }
+
+void TEdgeBrowserMainForm::tbGoClick(TObject*) {
+  String address = edtAddress->Text();
+  if (!(address.size() >= 4 && SameText(address.substr(0, 4), u"http"))) address = u"http://" + address;
+  EdgeBrowser->Navigate(address);
+}
+
+void TEdgeBrowserMainForm::EdgeBrowserCreateWebViewCompleted(TCustomEdgeBrowser*, HRESULT AResult) {
+  if (SUCCEEDED(AResult)) {
+    tbCancel->SetEnabled(true);
+    tbReload->SetEnabled(true);
+    tbGo->SetEnabled(true);
+    edtAddress->SetEnabled(true);
+    // Image requests reach the blocking handler only through this filter.
+    EdgeBrowser->AddWebResourceRequestedFilter(u"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE);
+    return;
+  }
+  if (AResult == HRESULT_FILE_NOT_FOUND) {
+    Application->MessageBox(
+        u"Could not find Edge installation. Do you have a version installed that''s compatible with this WebView2 "
+        u"SDK version?",
+        kInitErrorCaption, MB_OK | MB_ICONERROR);
+  } else if (AResult == E_FAIL) {
+    Application->MessageBox(u"Failed to initialise Edge loader", kInitErrorCaption, MB_OK | MB_ICONERROR);
+  } else {
+    try {
+      OleCheck(AResult);
+    } catch (const Exception& e) {
+      Application->MessageBox(Format(u"Failed to initialise Edge: %s", {e.Message()}), kInitErrorCaption,
+                              MB_OK | MB_ICONERROR);
+    }
+  }
+}
+
+void TEdgeBrowserMainForm::EdgeBrowserNavigationStarting(TCustomEdgeBrowser* Sender,
+                                                         TNavigationStartingEventArgs* Args) {
+  tbCancel->SetEnabled(true);
+  CoTaskMemText uri;
+  ICoreWebView2NavigationStartingEventArgs* args = Args->ArgsInterface();
+  const bool read = SUCCEEDED(args->get_Uri(&uri));
+  if (read && IsBlockedDomain(uri.Str())) {
+    tbCancel->SetEnabled(false);
+    args->put_Cancel(TRUE);
+    BOOL userInitiated = FALSE;
+    if (SUCCEEDED(args->get_IsUserInitiated(&userInitiated)) && userInitiated)
+      Sender->NavigateToString(kBlockedPageUser);
+    else
+      Sender->NavigateToString(kBlockedPageOther);
+  } else {
+    args->put_Cancel(FALSE);
+  }
+  const String address = read ? uri.Str() : String();
+  edtAddress->SetText(address == u"about:blank" ? String() : address);
+}
+
+void TEdgeBrowserMainForm::EdgeBrowserFrameNavigationStarting(TCustomEdgeBrowser*,
+                                                              TNavigationStartingEventArgs* Args) {
+  CoTaskMemText uri;
+  ICoreWebView2NavigationStartingEventArgs* args = Args->ArgsInterface();
+  if (SUCCEEDED(args->get_Uri(&uri)) && IsBlockedDomain(uri.Str())) args->put_Cancel(TRUE);
+}
+
+void TEdgeBrowserMainForm::EdgeBrowserNavigationCompleted(TCustomEdgeBrowser*, bool, COREWEBVIEW2_WEB_ERROR_STATUS) {
+  tbCancel->SetEnabled(false);
+  FPostDataIStream.Reset();
+  FPostDataStream.reset();
+  FWebResourceRequest.Reset();
+}
+
+void TEdgeBrowserMainForm::EdgeBrowserFrameNavigationCompleted(TCustomEdgeBrowser*, bool,
+                                                               COREWEBVIEW2_WEB_ERROR_STATUS) {
+  tbCancel->SetEnabled(false);
+}
+
+void TEdgeBrowserMainForm::EdgeBrowserHistoryChanged(TCustomEdgeBrowser*) {
+  tbBack->SetEnabled(EdgeBrowser->CanGoBack());
+  tbForward->SetEnabled(EdgeBrowser->CanGoForward());
+}
+
+void TEdgeBrowserMainForm::EdgeBrowserSourceChanged(TCustomEdgeBrowser* Sender, bool) {
+  edtAddress->SetText(Sender->LocationURL());
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Whole-file reads and writes with the class library's error texts.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "String.h"
+
+// File names reach the system as UTF-8, whatever the narrow code page is.
+std::string ToFileName(StringView name);
+
+// Whether anything (file, folder, ...) stands at the name, links followed.
+bool PathEntryExists(const String& name);
+// Reads the whole file into bytes and returns true; returns false when
+// nothing stands at the name (or its folder is missing). Anything else that
+// stops the read (a folder of that name, no access) raises EFOpenError.
+bool ReadFileIfExists(const String& name, std::vector<uint8_t>& bytes);
+// Reads the whole file; raises EFOpenError with the system's reason.
+std::vector<uint8_t> ReadWholeFile(const String& name);
+// Creates or empties the file and writes the bytes; raises EFCreateError with
+// the system's reason. Bytes written before a failure stay.
+void WriteWholeFile(const String& name, const void* data, size_t size);

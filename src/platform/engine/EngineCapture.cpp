@@ -1,0 +1,68 @@
+// CapturePreview: the view's pixels once the page has painted, as PNG or
+// JPEG into the host's stream.
+#include <QBuffer>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include "engine/EnginePage.h"
+#include "engine/EngineStatusLine.h"
+#include "engine/EngineWebView.h"
+
+namespace {
+// A page that never paints (hidden, scripts off) is grabbed after this.
+constexpr int kPaintTimeoutMs = 1500;
+// Two animation frames have passed; the compositor needs a moment more.
+constexpr int kAfterPaintMs = 50;
+}  // namespace
+
+HRESULT EngineWebView::CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
+                                      ICoreWebView2CapturePreviewCompletedHandler* handler) {
+  if (!page_) return HRESULT_INVALID_STATE;
+  if (!stream) return E_INVALIDARG;
+  if (format != COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG && format != COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_JPEG)
+    return E_INVALIDARG;
+  const int ticket = ++nextCapture_;
+  captures_[ticket] = PendingCapture{format, ComPtr<IStream>(stream),
+                                     ComPtr<ICoreWebView2CapturePreviewCompletedHandler>(handler), false};
+  page_->runJavaScript(QStringLiteral("requestAnimationFrame(function(){requestAnimationFrame(function(){"
+                                      "console.log('tarnwick-painted:%1');});});")
+                           .arg(ticket),
+                       QWebEngineScript::ApplicationWorld);
+  QTimer::singleShot(kPaintTimeoutMs, context_, [this, ticket] { GrabInto(ticket); });
+  return S_OK;
+}
+
+void EngineWebView::OnPainted(int ticket) {
+  auto it = captures_.find(ticket);
+  if (it == captures_.end() || it->second.grabbing) return;
+  it->second.grabbing = true;
+  QTimer::singleShot(kAfterPaintMs, context_, [this, ticket] { GrabInto(ticket); });
+}
+
+void EngineWebView::GrabInto(int ticket) {
+  auto it = captures_.find(ticket);
+  if (it == captures_.end()) return;
+  PendingCapture capture = std::move(it->second);
+  captures_.erase(it);
+
+  HRESULT hr = E_FAIL;
+  if (view_) {
+    const bool statusShown = statusLine_ && statusLine_->isVisible();
+    if (statusShown) statusLine_->hide();
+    const QImage image = view_->grab().toImage();
+    if (statusShown) statusLine_->show();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const char* type = capture.format == COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_JPEG ? "JPG" : "PNG";
+    if (!image.isNull() && image.save(&buffer, type)) {
+      ULONG written = 0;
+      hr = capture.stream->Write(bytes.constData(), static_cast<ULONG>(bytes.size()), &written);
+      if (SUCCEEDED(hr) && written != static_cast<ULONG>(bytes.size())) hr = E_FAIL;
+    }
+  }
+  if (capture.handler) capture.handler->Invoke(SUCCEEDED(hr) ? S_OK : hr);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The controller: where the web view's view sits in its host, its
+// visibility, zoom and focus, and its end.
+#include "engine/EngineEventList.h"
+#include "webview/WebView2.h"
+
+class EngineWebView;
+class QWidget;
+
+class EngineController : public RuntimeClass<ICoreWebView2Controller> {
+ public:
+  EngineController(EngineWebView* webView, QWidget* host);
+
+  HRESULT get_IsVisible(BOOL* v) override;
+  HRESULT put_IsVisible(BOOL v) override;
+  HRESULT get_Bounds(RECT* bounds) override;
+  HRESULT put_Bounds(RECT bounds) override;
+  HRESULT get_ZoomFactor(double* z) override;
+  HRESULT put_ZoomFactor(double z) override;
+  HRESULT add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler* h, EventRegistrationToken* t) override;
+  HRESULT remove_ZoomFactorChanged(EventRegistrationToken t) override;
+  HRESULT MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override;
+  HRESULT get_ParentWindow(HWND* parent) override;
+  HRESULT put_ParentWindow(HWND parent) override;
+  HRESULT Close() override;
+  HRESULT get_CoreWebView2(ICoreWebView2** webView) override;
+
+ protected:
+  ~EngineController() override;
+
+ private:
+  void RaiseZoomChanged();
+  ComPtr<EngineWebView> webView_;
+  RECT bounds_;
+  bool visible_ = true;
+  double zoom_ = 1.0;
+  EngineEventList<ICoreWebView2ZoomFactorChangedEventHandler> zoomChanged_;
+};

@@ -1,0 +1,52 @@
+#include "engine/EngineEnvironment.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+#include "engine/EngineController.h"
+#include "engine/EngineText.h"
+#include "engine/EngineWebResourceResponse.h"
+#include "engine/EngineWebView.h"
+
+EngineEnvironment::EngineEnvironment(std::shared_ptr<EngineProfileStore::Handle> profile,
+                                     TWebViewEnvironmentOptions options)
+    : profile_(std::move(profile)), options_(std::move(options)) {}
+
+HRESULT EngineEnvironment::CreateCoreWebView2Controller(
+    HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+  if (!handler) return E_POINTER;
+  QWidget* host = parent ? QWidget::find(static_cast<WId>(parent)) : nullptr;
+  if (!host) return E_INVALIDARG;
+
+  ComPtr<EngineEnvironment> self(this);
+  ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done(handler);
+  QPointer<QWidget> hostGuard(host);
+  // The completion never runs inside the call.
+  QTimer::singleShot(0, [self, done, hostGuard] {
+    if (!hostGuard || !self->Profile()) {
+      done->Invoke(E_ABORT, nullptr);
+      return;
+    }
+    auto webView = Make<EngineWebView>(self.Get(), hostGuard.data());
+    auto controller = Make<EngineController>(webView.Get(), hostGuard.data());
+    done->Invoke(S_OK, controller.Get());
+  });
+  return S_OK;
+}
+
+HRESULT EngineEnvironment::CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR reasonPhrase,
+                                                     LPCWSTR headers, ICoreWebView2WebResourceResponse** response) {
+  if (!response) return E_POINTER;
+  *response = nullptr;
+  if (statusCode < 100 || statusCode > 999) return E_INVALIDARG;
+  auto made = Make<EngineWebResourceResponse>(content, statusCode, reasonPhrase ? String(reasonPhrase) : String(),
+                                              headers ? String(headers) : String());
+  *response = made.Detach();
+  return S_OK;
+}
+
+HRESULT EngineEnvironment::get_BrowserVersionString(LPWSTR* version) {
+  return OutText(QString::fromLatin1(qWebEngineChromiumVersion()), version);
+}

@@ -1,0 +1,51 @@
+#include "engine/EngineInputWatch.h"
+
+#include <QChildEvent>
+#include <QTimer>
+#include <QWebEngineView>
+#include <QWheelEvent>
+
+EngineInputWatch::EngineInputWatch(QWebEngineView* view) : QObject(view), view_(view) {
+  Watch(view);
+  for (QObject* child : view->children()) Watch(child);
+}
+
+void EngineInputWatch::Watch(QObject* object) {
+  // The widget that takes the input is replaced on cross-site navigations,
+  // so every child that appears is watched.
+  if (object && object->isWidgetType()) object->installEventFilter(this);
+}
+
+qint64 EngineInputWatch::SinceLastGesture() const {
+  return lastGesture_.isValid() ? lastGesture_.elapsed() : -1;
+}
+
+bool EngineInputWatch::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ChildAdded:
+      if (watched == view_) Watch(static_cast<QChildEvent*>(event)->child());
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+      // Scripts cannot make Qt input events: every press here is the user's.
+      lastGesture_.start();
+      break;
+    case QEvent::Wheel: {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      if (!(wheel->modifiers() & Qt::ControlModifier) || !view_) break;
+      if (ZoomControlEnabled && !ZoomControlEnabled()) return true;
+      const double before = view_->zoomFactor();
+      QPointer<QWebEngineView> view = view_;
+      // Chromium applies the zoom later; compare once it has.
+      QTimer::singleShot(100, this, [this, view, before] {
+        if (view && view->zoomFactor() != before && OnZoomChanged) OnZoomChanged();
+      });
+      break;
+    }
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,338 @@
+// Navigation of the web view: starting (with the engine's own ids and
+// user-gesture flags), content loading, source, history, completion.
+#include <QAction>
+#include <QTimer>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+
+#include "engine/EngineInputWatch.h"
+#include "engine/EngineNavigationArgs.h"
+#include "engine/EnginePage.h"
+#include "engine/EngineProbeScript.h"
+#include "engine/EngineSettings.h"
+#include "engine/EngineText.h"
+#include "engine/EngineWebView.h"
+
+#define TARNWICK_ALIVE() \
+  if (!page_) return HRESULT_INVALID_STATE
+
+namespace {
+
+// A navigation the host asked for is expected to reach the engine this soon.
+constexpr qint64 kHostNavigationWindowMs = 2000;
+// A link click or form post this soon after a real press counts as the user's.
+constexpr qint64 kGestureWindowMs = 1000;
+// NavigateToString's limit, as setHtml has it.
+constexpr qsizetype kMaxStringDocumentBytes = 2 * 1024 * 1024;
+
+COREWEBVIEW2_WEB_ERROR_STATUS ErrorStatus(const QWebEngineLoadingInfo& info) {
+  if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) return COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED;
+  if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain)
+    return COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID;
+  if (info.errorDomain() != QWebEngineLoadingInfo::InternalErrorDomain &&
+      info.errorDomain() != QWebEngineLoadingInfo::ConnectionErrorDomain &&
+      info.errorDomain() != QWebEngineLoadingInfo::DnsErrorDomain)
+    return COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  switch (info.errorCode()) {  // Chromium's net error codes
+    case -3: return COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED;
+    case -7: return COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT;
+    case -100: return COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED;
+    case -101: return COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET;
+    case -102: return COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT;
+    case -103: return COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED;
+    case -105: return COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED;
+    case -109: return COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE;
+    case -310: return COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED;
+    case -320: return COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    default: return COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR;
+  }
+}
+
+bool IsGestureType(QWebEnginePage::NavigationType type) {
+  return type == QWebEnginePage::NavigationTypeLinkClicked || type == QWebEnginePage::NavigationTypeFormSubmitted;
+}
+
+}  // namespace
+
+// ---- host calls ----
+
+HRESULT EngineWebView::Navigate(LPCWSTR uri) {
+  TARNWICK_ALIVE();
+  if (!uri) return E_POINTER;
+  const QUrl url(ToQString(uri), QUrl::StrictMode);
+  if (!url.isValid() || url.isRelative()) return E_INVALIDARG;
+  const QString scheme = url.scheme().toLower();
+  if ((scheme == u"http" || scheme == u"https") && url.host().isEmpty()) return E_INVALIDARG;
+  if (scheme == u"edge") {
+    if (url.host().compare(u"crash", Qt::CaseInsensitive) != 0) return E_INVALIDARG;
+    QTimer::singleShot(0, context_, [this] { CrashPageProcess(); });
+    return S_OK;
+  }
+  // Some of Chromium's own pages end the whole process; none is reachable.
+  if (scheme == u"chrome" || scheme == u"chrome-devtools" || scheme == u"devtools") return E_ACCESSDENIED;
+  MarkHostNavigation();
+  page_->load(url);
+  return S_OK;
+}
+
+HRESULT EngineWebView::NavigateToString(LPCWSTR html) {
+  TARNWICK_ALIVE();
+  if (!html) return E_POINTER;
+  const QString text = ToQString(html);
+  if (text.toUtf8().size() > kMaxStringDocumentBytes) return E_INVALIDARG;
+  MarkHostNavigation();
+  pendingString_ = true;
+  page_->setHtml(text);
+  return S_OK;
+}
+
+HRESULT EngineWebView::Reload() {
+  TARNWICK_ALIVE();
+  MarkHostNavigation();
+  page_->triggerAction(QWebEnginePage::Reload);
+  return S_OK;
+}
+
+HRESULT EngineWebView::Stop() {
+  TARNWICK_ALIVE();
+  page_->triggerAction(QWebEnginePage::Stop);
+  return S_OK;
+}
+
+// history()->back() rather than the view's action: after a script navigation
+// without a gesture the action silently does nothing.
+HRESULT EngineWebView::GoBack() {
+  TARNWICK_ALIVE();
+  if (!page_->history()->canGoBack()) return S_OK;
+  MarkHostNavigation();
+  page_->history()->back();
+  return S_OK;
+}
+
+HRESULT EngineWebView::GoForward() {
+  TARNWICK_ALIVE();
+  if (!page_->history()->canGoForward()) return S_OK;
+  MarkHostNavigation();
+  page_->history()->forward();
+  return S_OK;
+}
+
+// The crash address: the page's process ends through Chromium's own crash
+// page, announced like any navigation.
+void EngineWebView::CrashPageProcess() {
+  if (!page_) return;
+  if (nav_) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+  Navigation nav;
+  nav.id = NextNavigationId();
+  nav.userInitiated = true;
+  nav.url = QUrl(QStringLiteral("edge://crash"));
+  nav_ = nav;
+  if (RaiseStarting(*nav_)) {
+    CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+    return;
+  }
+  if (nav_) nav_->loading = true;
+  page_->load(QUrl(QStringLiteral("chrome://crash")));
+}
+
+// ---- user gestures ----
+
+void EngineWebView::MarkHostNavigation() { hostNavigationDeadline_ = clock_.elapsed() + kHostNavigationWindowMs; }
+
+bool EngineWebView::TakeHostNavigation() {
+  const bool host = hostNavigationDeadline_ >= 0 && clock_.elapsed() <= hostNavigationDeadline_;
+  hostNavigationDeadline_ = -1;
+  return host;
+}
+
+bool EngineWebView::RecentUserGesture() const {
+  const qint64 since = inputWatch_ ? inputWatch_->SinceLastGesture() : -1;
+  return since >= 0 && since <= kGestureWindowMs;
+}
+
+// ---- raising ----
+
+bool EngineWebView::RaiseStarting(const Navigation& nav) {
+  auto args = Make<EngineNavigationStartingArgs>(FromQString(nav.url.toString(QUrl::FullyEncoded)),
+                                                 nav.userInitiated, nav.redirected, nav.id);
+  navigationStarting_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  return args->Cancelled();
+}
+
+bool EngineWebView::RaiseFrameStarting(const FrameNavigation& frame, bool userInitiated) {
+  auto args = Make<EngineNavigationStartingArgs>(FromQString(frame.url.toString(QUrl::FullyEncoded)), userInitiated,
+                                                 false, frame.id);
+  frameNavigationStarting_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  return args->Cancelled();
+}
+
+void EngineWebView::CompleteNavigation(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  if (!nav_) return;
+  const UINT64 id = nav_->id;
+  nav_.reset();
+  auto args = Make<EngineNavigationCompletedArgs>(success, status, id);
+  navigationCompleted_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+}
+
+void EngineWebView::CompleteFrame(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  if (!page_) return;
+  auto args = Make<EngineNavigationCompletedArgs>(success, status, id);
+  frameNavigationCompleted_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+}
+
+void EngineWebView::RaiseContentLoading(bool errorPage) {
+  if (!nav_ || nav_->contentLoading) return;
+  nav_->contentLoading = true;
+  auto args = Make<EngineContentLoadingArgs>(errorPage, nav_->id);
+  contentLoading_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  RaiseHistoryChanged();
+}
+
+void EngineWebView::RaiseHistoryChanged() {
+  if (!page_) return;
+  lastCanGoBack_ = page_->history()->canGoBack();
+  lastCanGoForward_ = page_->history()->canGoForward();
+  historyChanged_.Raise(static_cast<ICoreWebView2*>(this), nullptr);
+}
+
+void EngineWebView::RaiseHistoryIfChanged() {
+  if (!page_) return;
+  if (page_->history()->canGoBack() == lastCanGoBack_ && page_->history()->canGoForward() == lastCanGoForward_) return;
+  RaiseHistoryChanged();
+}
+
+// ---- what Qt reports ----
+
+bool EngineWebView::PageAcceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+  if (!isMainFrame) {
+    FrameNavigation frame{NextNavigationId(), url};
+    if (RaiseFrameStarting(frame, IsGestureType(type) && RecentUserGesture())) {
+      const UINT64 id = frame.id;
+      QTimer::singleShot(0, context_,
+                         [this, id] { CompleteFrame(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED); });
+      return false;
+    }
+    frames_.push_back(frame);
+    return true;
+  }
+
+  if (type == QWebEnginePage::NavigationTypeRedirect && nav_) {
+    // A redirect keeps its navigation's id and user-gesture flag.
+    nav_->url = url;
+    nav_->redirected = true;
+    if (RaiseStarting(*nav_)) {
+      cancelledUrl_ = url;
+      CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+      return false;
+    }
+    return true;
+  }
+
+  const bool host = TakeHostNavigation();
+  if (nav_) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);  // replaced
+  frames_.clear();
+  Navigation nav;
+  nav.id = NextNavigationId();
+  nav.userInitiated = host || (IsGestureType(type) && RecentUserGesture());
+  nav.url = url;
+  if (pendingString_ && url.scheme() == u"data") {
+    nav.fromString = true;
+    pendingString_ = false;
+    stringDocument_ = url;
+  }
+  // Dialog settings apply from the next navigation on.
+  defaultDialogs_ = settings_->DefaultScriptDialogs();
+  nav_ = nav;
+  if (RaiseStarting(nav)) {
+    cancelledUrl_ = url;
+    if (nav_ && nav_->id == nav.id) {
+      nav_.reset();
+      const UINT64 id = nav.id;
+      // Reported after the handler's own work, as a completion of its own.
+      QTimer::singleShot(0, context_, [this, id] {
+        auto args = Make<EngineNavigationCompletedArgs>(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, id);
+        navigationCompleted_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+      });
+    }
+    return false;
+  }
+  return true;
+}
+
+void EngineWebView::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
+  // The load start and abort of a navigation that was cancelled.
+  const bool stale = !cancelledUrl_.isEmpty() && info.url() == cancelledUrl_ && (!nav_ || nav_->url != info.url());
+  if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+    if (stale) return;
+    if (nav_ && (!nav_->loading || nav_->url == info.url())) {
+      nav_->loading = true;
+      return;
+    }
+    // A navigation Qt never asked us about (about:blank, Chromium's pages).
+    const bool host = TakeHostNavigation();
+    if (nav_) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+    Navigation nav;
+    nav.id = NextNavigationId();
+    nav.userInitiated = host;
+    nav.url = info.url();
+    nav.loading = true;
+    defaultDialogs_ = settings_->DefaultScriptDialogs();
+    nav_ = nav;
+    if (RaiseStarting(nav) && page_) page_->triggerAction(QWebEnginePage::Stop);
+    return;
+  }
+  if (stale) {
+    cancelledUrl_.clear();
+    return;
+  }
+  if (!nav_) return;
+  const bool success = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+  if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus || nav_->committed) RaiseContentLoading(info.isErrorPage());
+  CompleteNavigation(success, success ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : ErrorStatus(info));
+}
+
+void EngineWebView::OnUrlChanged(const QUrl& url) {
+  Q_UNUSED(url);
+  if (nav_ && !nav_->committed) {
+    nav_->committed = true;
+    auto args = Make<EngineSourceChangedArgs>(true);
+    sourceChanged_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+    return;
+  }
+  // A fragment or history-API change inside the same document.
+  auto args = Make<EngineSourceChangedArgs>(false);
+  sourceChanged_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  RaiseHistoryChanged();
+}
+
+void EngineWebView::OnProbeMessage(const QString& kind, const QString& href) {
+  if (kind == u"content") {
+    if (nav_ && (nav_->committed || QUrl(href) == nav_->url)) RaiseContentLoading(href.startsWith(u"chrome-error:"));
+    return;
+  }
+  if (kind != u"frameloaded" || frames_.empty()) return;
+  const QUrl loaded(href);
+  for (auto it = frames_.begin(); it != frames_.end(); ++it) {
+    if (it->url == loaded) {
+      const UINT64 id = it->id;
+      frames_.erase(it);
+      CompleteFrame(id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
+      return;
+    }
+  }
+  if (href.startsWith(u"chrome-error:")) {
+    const UINT64 id = frames_.front().id;
+    frames_.erase(frames_.begin());
+    CompleteFrame(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
+  }
+}
+
+void EngineWebView::PageConsoleMessage(const QString& message, const QString& sourceId) {
+  QString kind, href;
+  if (EngineProbeScript::Parse(message, sourceId, &kind, &href)) {
+    OnProbeMessage(kind, href);
+    return;
+  }
+  static const QString painted = QStringLiteral("tarnwick-painted:");
+  if (message.startsWith(painted)) OnPainted(message.mid(painted.size()).toInt());
+}

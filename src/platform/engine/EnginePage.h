@@ -1,0 +1,30 @@
+#pragma once
+// Our page: hands navigation decisions, script dialogs and console messages
+// to the web view that owns it.
+#include <QWebEnginePage>
+
+#include "engine/EnginePageClient.h"
+
+class EnginePage : public QWebEnginePage {
+  Q_OBJECT
+
+ public:
+  EnginePage(QWebEngineProfile* profile, EnginePageClient* client);
+  // After this the page answers everything with Qt's defaults.
+  void DetachClient() { client_ = nullptr; }
+
+  // Chromium's fixed text of the leave-page question.
+  static bool IsBeforeUnloadText(const QString& message);
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+  void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                        QString* result) override;
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                const QString& sourceID) override;
+
+ private:
+  EnginePageClient* client_;
+};

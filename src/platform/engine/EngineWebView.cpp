@@ -1,0 +1,247 @@
+#include "engine/EngineWebView.h"
+
+#include <QAction>
+#include <QTimer>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "engine/EngineEnvironment.h"
+#include "engine/EngineInputWatch.h"
+#include "engine/EnginePage.h"
+#include "engine/EnginePopupWindow.h"
+#include "engine/EngineProbeScript.h"
+#include "engine/EngineRequestInterceptor.h"
+#include "engine/EngineSettings.h"
+#include "engine/EngineStatusLine.h"
+#include "engine/EngineText.h"
+
+#define TARNWICK_ALIVE() \
+  if (!page_) return HRESULT_INVALID_STATE
+
+EngineWebView::EngineWebView(EngineEnvironment* environment, QWidget* host)
+    : environment_(environment), profile_(environment->ProfileHandle()), settings_(Make<EngineSettings>()) {
+  clock_.start();
+  context_ = new QObject;
+  page_ = new EnginePage(profile_->profile, this);
+  interceptor_ = new EngineRequestInterceptor([this](QWebEngineUrlRequestInfo& info) { OnInterceptRequest(info); });
+  page_->setUrlRequestInterceptor(interceptor_);
+  page_->scripts().insert(EngineProbeScript::Make());
+  page_->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+
+  view_ = new QWebEngineView(host);
+  view_->setPage(page_);
+  view_->show();
+  inputWatch_ = new EngineInputWatch(view_);
+  inputWatch_->ZoomControlEnabled = [this] { return settings_->ZoomControlEnabled(); };
+  inputWatch_->OnZoomChanged = [this] {
+    if (OnUserZoomChanged) OnUserZoomChanged();
+  };
+  statusLine_ = new EngineStatusLine(view_);
+
+  settings_->OnChanged = [this] { ApplySettings(); };
+  ConnectPage();
+  teardownId_ = EngineProfileStore::Instance().RegisterTeardown([this] { Destroy(); });
+}
+
+EngineWebView::~EngineWebView() { Destroy(); }
+
+void EngineWebView::Destroy() {
+  if (!page_) return;
+  EngineProfileStore::Instance().UnregisterTeardown(teardownId_);
+  delete context_;
+  context_ = nullptr;
+  page_->DetachClient();
+  interceptor_->Detach();
+  // Captures still waiting complete with a failure, never inside this call.
+  for (auto& [ticket, capture] : captures_) {
+    auto handler = capture.handler;
+    if (handler) QTimer::singleShot(0, [handler] { handler->Invoke(E_ABORT); });
+  }
+  captures_.clear();
+  delete devTools_.data();
+  delete view_.data();  // takes the input watch and the status line along
+  inputWatch_ = nullptr;
+  statusLine_ = nullptr;
+  // Pages go before their profile.
+  delete page_;
+  page_ = nullptr;
+  delete interceptor_;
+  interceptor_ = nullptr;
+  settings_->Invalidate();
+  nav_.reset();
+  frames_.clear();
+  navigationStarting_.Clear();
+  contentLoading_.Clear();
+  sourceChanged_.Clear();
+  historyChanged_.Clear();
+  navigationCompleted_.Clear();
+  frameNavigationStarting_.Clear();
+  frameNavigationCompleted_.Clear();
+  scriptDialogOpening_.Clear();
+  permissionRequested_.Clear();
+  processFailed_.Clear();
+  webMessageReceived_.Clear();
+  newWindowRequested_.Clear();
+  documentTitleChanged_.Clear();
+  fullScreenChanged_.Clear();
+  webResourceRequested_.Clear();
+  windowCloseRequested_.Clear();
+  OnUserZoomChanged = nullptr;
+  profile_.reset();
+}
+
+void EngineWebView::ConnectPage() {
+  QObject::connect(page_, &QWebEnginePage::loadingChanged, context_,
+                   [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
+  QObject::connect(page_, &QWebEnginePage::urlChanged, context_, [this](const QUrl& url) { OnUrlChanged(url); });
+  QObject::connect(page_, &QWebEnginePage::titleChanged, context_,
+                   [this] { documentTitleChanged_.Raise(static_cast<ICoreWebView2*>(this), nullptr); });
+  for (auto action : {QWebEnginePage::Back, QWebEnginePage::Forward})
+    QObject::connect(page_->action(action), &QAction::changed, context_, [this] { RaiseHistoryIfChanged(); });
+  QObject::connect(page_, &QWebEnginePage::newWindowRequested, context_,
+                   [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
+  QObject::connect(page_, &QWebEnginePage::featurePermissionRequested, context_,
+                   [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+                     OnFeaturePermissionRequested(origin, feature);
+                   });
+  QObject::connect(page_, &QWebEnginePage::renderProcessTerminated, context_,
+                   [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                     OnRenderProcessTerminated(status, exitCode);
+                   });
+  QObject::connect(page_, &QWebEnginePage::fullScreenRequested, context_,
+                   [this](QWebEngineFullScreenRequest request) { OnFullScreenRequested(std::move(request)); });
+  QObject::connect(page_, &QWebEnginePage::windowCloseRequested, context_,
+                   [this] { windowCloseRequested_.Raise(static_cast<ICoreWebView2*>(this), nullptr); });
+  QObject::connect(page_, &QWebEnginePage::linkHovered, context_, [this](const QString& url) {
+    if (statusLine_) statusLine_->ShowLink(settings_->StatusBarEnabled() ? url : QString());
+  });
+}
+
+void EngineWebView::ApplySettings() {
+  if (!page_) return;
+  page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, settings_->ScriptEnabled());
+  if (!settings_->StatusBarEnabled() && statusLine_) statusLine_->hide();
+}
+
+// ---- plain properties ----
+
+QString EngineWebView::SourceText(const QUrl& url, const QUrl& stringDocument) {
+  if (url.isEmpty() || (!stringDocument.isEmpty() && url == stringDocument)) return QStringLiteral("about:blank");
+  return url.toString(QUrl::FullyEncoded);
+}
+
+HRESULT EngineWebView::get_Settings(ICoreWebView2Settings** settings) {
+  TARNWICK_ALIVE();
+  if (!settings) return E_POINTER;
+  *settings = settings_.Get();
+  (*settings)->AddRef();
+  return S_OK;
+}
+
+HRESULT EngineWebView::get_Source(LPWSTR* uri) {
+  TARNWICK_ALIVE();
+  return OutText(SourceText(page_->url(), stringDocument_), uri);
+}
+
+HRESULT EngineWebView::get_DocumentTitle(LPWSTR* title) {
+  TARNWICK_ALIVE();
+  return OutText(page_->title(), title);
+}
+
+HRESULT EngineWebView::get_BrowserProcessId(UINT* pid) {
+  TARNWICK_ALIVE();
+  if (!pid) return E_POINTER;
+  *pid = static_cast<UINT>(page_->renderProcessPid());
+  return S_OK;
+}
+
+HRESULT EngineWebView::get_CanGoBack(BOOL* v) {
+  TARNWICK_ALIVE();
+  return OutBool(page_->history()->canGoBack(), v);
+}
+
+HRESULT EngineWebView::get_CanGoForward(BOOL* v) {
+  TARNWICK_ALIVE();
+  return OutBool(page_->history()->canGoForward(), v);
+}
+
+HRESULT EngineWebView::get_ContainsFullScreenElement(BOOL* v) {
+  TARNWICK_ALIVE();
+  return OutBool(fullScreen_, v);
+}
+
+// Web messages need a channel into the page's main world that the page
+// itself cannot forge; Qt offers none without QWebChannel.
+HRESULT EngineWebView::PostWebMessageAsJson(LPCWSTR) {
+  TARNWICK_ALIVE();
+  return E_NOTIMPL;
+}
+
+// DevTools protocol methods and events need a protocol client; Qt 6.4 offers
+// only the remote-debugging port, which any local process could drive.
+HRESULT EngineWebView::CallDevToolsProtocolMethod(LPCWSTR, LPCWSTR,
+                                                  ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) {
+  TARNWICK_ALIVE();
+  return E_NOTIMPL;
+}
+
+HRESULT EngineWebView::GetDevToolsProtocolEventReceiver(LPCWSTR, ICoreWebView2DevToolsProtocolEventReceiver** receiver) {
+  TARNWICK_ALIVE();
+  if (receiver) *receiver = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT EngineWebView::OpenDevToolsWindow() {
+  TARNWICK_ALIVE();
+  if (!settings_->DevToolsEnabled()) return S_OK;
+  if (!devTools_) {
+    devTools_ = new QWebEngineView;
+    devTools_->setAttribute(Qt::WA_DeleteOnClose);
+    auto* devPage = new QWebEnginePage(profile_->profile, devTools_.data());
+    devTools_->setPage(devPage);
+    page_->setDevToolsPage(devPage);
+    devTools_->setWindowTitle(QStringLiteral("DevTools"));
+    devTools_->resize(900, 600);
+  }
+  devTools_->show();
+  devTools_->raise();
+  devTools_->activateWindow();
+  return S_OK;
+}
+
+// ---- event registration ----
+
+#define TARNWICK_EVENT_IMPL(Name, Handler, list)                                          \
+  HRESULT EngineWebView::add_##Name(Handler* h, EventRegistrationToken* t) {             \
+    TARNWICK_ALIVE();                                                                    \
+    return list.Add(h, t);                                                               \
+  }                                                                                      \
+  HRESULT EngineWebView::remove_##Name(EventRegistrationToken t) {                       \
+    TARNWICK_ALIVE();                                                                    \
+    return list.Remove(t);                                                               \
+  }
+
+TARNWICK_EVENT_IMPL(NavigationStarting, ICoreWebView2NavigationStartingEventHandler, navigationStarting_)
+TARNWICK_EVENT_IMPL(ContentLoading, ICoreWebView2ContentLoadingEventHandler, contentLoading_)
+TARNWICK_EVENT_IMPL(SourceChanged, ICoreWebView2SourceChangedEventHandler, sourceChanged_)
+TARNWICK_EVENT_IMPL(HistoryChanged, ICoreWebView2HistoryChangedEventHandler, historyChanged_)
+TARNWICK_EVENT_IMPL(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler, navigationCompleted_)
+TARNWICK_EVENT_IMPL(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler, frameNavigationStarting_)
+TARNWICK_EVENT_IMPL(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler, frameNavigationCompleted_)
+TARNWICK_EVENT_IMPL(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler, scriptDialogOpening_)
+TARNWICK_EVENT_IMPL(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler, permissionRequested_)
+TARNWICK_EVENT_IMPL(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, processFailed_)
+TARNWICK_EVENT_IMPL(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler, webMessageReceived_)
+TARNWICK_EVENT_IMPL(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, newWindowRequested_)
+TARNWICK_EVENT_IMPL(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler, documentTitleChanged_)
+TARNWICK_EVENT_IMPL(ContainsFullScreenElementChanged, ICoreWebView2ContainsFullScreenElementChangedEventHandler,
+                    fullScreenChanged_)
+TARNWICK_EVENT_IMPL(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler, webResourceRequested_)
+TARNWICK_EVENT_IMPL(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler, windowCloseRequested_)

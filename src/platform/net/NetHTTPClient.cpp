@@ -1,0 +1,224 @@
+#include "net/NetHTTPClient.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <string>
+
+#include "base/Exception.h"
+#include "base/Streams.h"
+#include "net/NetHTTPResponse.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// What the callbacks of one transfer share.
+struct Transfer {
+  TStream* dest = nullptr;
+  TNetHTTPResponse* response = nullptr;
+  TNetHTTPTimeouts timeouts;
+  std::exception_ptr error;
+  bool connected = false;
+  Clock::time_point lastActivity = Clock::now();
+  curl_off_t lastDown = 0;
+  curl_off_t lastUp = 0;
+  int32_t timedOutAfter = 0;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  t->lastActivity = Clock::now();
+  if (!t->dest) return n;
+  try {
+    int64_t written = t->dest->Write(data, static_cast<int64_t>(n));
+    if (written > 0) t->response->AddContentLength(written);
+    return written < 0 ? 0 : static_cast<size_t>(written);
+  } catch (...) {
+    // Nothing may unwind through libcurl; rethrown after the transfer.
+    t->error = std::current_exception();
+    return 0;
+  }
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  t->lastActivity = Clock::now();
+  try {
+    t->response->AddHeaderLine(std::string_view(data, n));
+  } catch (...) {
+    t->error = std::current_exception();
+    return 0;
+  }
+  return n;
+}
+
+// Called once a connection is ready (new or reused), before each request
+// of the transfer, redirects included: the send/receive clocks start here.
+int OnConnected(void* user, char*, char*, int, int) {
+  auto* t = static_cast<Transfer*>(user);
+  t->connected = true;
+  t->lastActivity = Clock::now();
+  return CURL_PREREQFUNC_OK;
+}
+
+// libcurl has no per-phase send and receive time-outs, so the idle time
+// since the last byte moved is checked here (about once a second while idle).
+int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t upTotal, curl_off_t up) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->error) return 1;
+  if (!t->connected) return 0;
+  const auto now = Clock::now();
+  if (down != t->lastDown || up != t->lastUp) {
+    t->lastDown = down;
+    t->lastUp = up;
+    t->lastActivity = now;
+    return 0;
+  }
+  const bool sending = upTotal > 0 && up < upTotal;
+  const int32_t limit = sending ? t->timeouts.SendTimeout : t->timeouts.ResponseTimeout;
+  if (limit <= 0) return 0;
+  auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - t->lastActivity).count();
+  if (idle < limit) return 0;
+  t->timedOutAfter = limit;
+  return 1;
+}
+
+[[noreturn]] void RaiseTransportError(const char* phase, CURLcode code, const std::string& detail) {
+  std::string text = std::string(phase) + ": (" + std::to_string(static_cast<int>(code)) + ") " +
+                     curl_easy_strerror(code);
+  if (!detail.empty() && detail != curl_easy_strerror(code)) text += ": " + detail;
+  throw ENetHTTPClientException(FromUtf8(text));
+}
+
+// Refuses what libcurl would otherwise guess at: an address without a
+// scheme would be taken as a host name and looked up.
+void CheckUrl(const std::string& url) {
+  CURLU* u = curl_url();
+  if (!u) throw std::bad_alloc();
+  CURLUcode rc = curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  curl_url_cleanup(u);
+  if (rc != CURLUE_OK)
+    RaiseTransportError("Error sending data", CURLE_URL_MALFORMAT, curl_url_strerror(rc));
+}
+
+}  // namespace
+
+struct TNetHTTPClient::Curl {
+  CURL* easy = nullptr;
+  CURLSH* share = nullptr;
+  bool cookiesAttached = false;
+  char errors[CURL_ERROR_SIZE] = {};
+
+  Curl() {
+    InitCurlOnce();
+    share = curl_share_init();
+    easy = curl_easy_init();
+    if (!share || !easy) {
+      Release();
+      throw std::bad_alloc();
+    }
+    // The share holds the client's cookie store, so it survives while the
+    // easy handle is detached from it (cookies off).
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errors);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnConnected);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    cookiesAttached = true;
+  }
+  ~Curl() { Release(); }
+
+  void Release() {
+    if (easy) curl_easy_cleanup(easy);
+    if (share) curl_share_cleanup(share);
+    easy = nullptr;
+    share = nullptr;
+  }
+
+  void AttachCookies(bool on) {
+    if (on == cookiesAttached) return;
+    curl_easy_setopt(easy, CURLOPT_SHARE, on ? share : nullptr);
+    cookiesAttached = on;
+  }
+};
+
+TNetHTTPClient::TNetHTTPClient() : curl_(std::make_unique<Curl>()) {}
+
+TNetHTTPClient::~TNetHTTPClient() = default;
+
+_di_IHTTPResponse TNetHTTPClient::Get(const String& url, TStream* dest, const TNetHeaders& headers) {
+  return Get(url, dest, headers, timeouts_);
+}
+
+_di_IHTTPResponse TNetHTTPClient::Get(const String& url, TStream* dest, const TNetHeaders& headers,
+                                      const TNetHTTPTimeouts& timeouts) {
+  const std::string address = ToUtf8(url);
+  CheckUrl(address);
+
+  auto response = std::make_shared<TNetHTTPResponse>(dest, dest ? dest->Position() : 0);
+  Transfer t;
+  t.dest = dest;
+  t.response = response.get();
+  t.timeouts = timeouts;
+
+  struct SList {
+    curl_slist* head = nullptr;
+    ~SList() { curl_slist_free_all(head); }
+  } list;
+  for (const auto& h : headers) {
+    // "Name;" is libcurl's way to send a header with an empty value.
+    std::string line = ToUtf8(h.Name) + (h.Value.empty() ? ";" : ": " + ToUtf8(h.Value));
+    curl_slist* next = curl_slist_append(list.head, line.c_str());
+    if (!next) throw std::bad_alloc();
+    list.head = next;
+  }
+
+  CURL* e = curl_->easy;
+  const std::string agent = ToUtf8(userAgent_);
+  curl_->errors[0] = '\0';
+  curl_->AttachCookies(allowCookies_);
+  curl_easy_setopt(e, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(e, CURLOPT_USERAGENT, agent.empty() ? nullptr : agent.c_str());
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, list.head);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, handleRedirects_ ? 1L : 0L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(maxRedirects_ < 0 ? -1 : maxRedirects_));
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(timeouts.ConnectionTimeout > 0 ? timeouts.ConnectionTimeout : 0));
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+
+  const CURLcode rc = curl_easy_perform(e);
+  // The handle outlives this call; leave it pointing at nothing of ours.
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
+
+  if (t.error) std::rethrow_exception(t.error);
+  if (rc == CURLE_OK) return response;
+  if (rc == CURLE_TOO_MANY_REDIRECTS)
+    throw ENetHTTPClientException(Format(u"リダイレクトの最大数 (%d) を超えました", {IntToStr(maxRedirects_)}));
+  if (t.timedOutAfter > 0)
+    RaiseTransportError("Error receiving data", CURLE_OPERATION_TIMEDOUT,
+                        "no data for " + std::to_string(t.timedOutAfter) + " ms");
+  const bool receiving = t.connected && (response->HasStatusLine() || rc == CURLE_RECV_ERROR ||
+                                         rc == CURLE_GOT_NOTHING || rc == CURLE_PARTIAL_FILE);
+  RaiseTransportError(receiving ? "Error receiving data" : "Error sending data", rc, curl_->errors);
+}

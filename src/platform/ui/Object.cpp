@@ -1,0 +1,6 @@
+#include "ui/Object.h"
+
+void TObject::Free() {
+  BeforeDestruction();
+  delete this;
+}

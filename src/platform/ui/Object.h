@@ -1,0 +1,25 @@
+#pragma once
+// The root of the class library's objects: the sender type of every event.
+#include <functional>
+
+class TObject {
+ public:
+  TObject() = default;
+  virtual ~TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+
+  // Runs before the destructor chain starts, while the whole object is alive.
+  virtual void BeforeDestruction() {}
+  // BeforeDestruction, then delete. Null-safe through FreeAndNil.
+  void Free();
+};
+
+template <class T>
+void FreeAndNil(T*& obj) {
+  T* p = obj;
+  obj = nullptr;
+  if (p) p->Free();
+}
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;

@@ -1,0 +1,164 @@
+#include "ui/QtDialogService.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/Application.h"
+#include "ui/QtBridge_p.h"
+
+namespace {
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+QMessageBox::Icon IconOf(UINT flags) {
+  switch (flags & 0xF0) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+}  // namespace
+
+int QtDialogService::MessageBox(const String& Text, const String& Caption, UINT Flags) {
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton escape = QMessageBox::NoButton;
+  switch (Flags & 0x0F) {
+    case 1: buttons = QMessageBox::Ok | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
+    case 2: buttons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
+    case 3: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
+    case 4: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case 5: buttons = QMessageBox::Retry | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
+    default: buttons = QMessageBox::Ok; escape = QMessageBox::Ok; break;
+  }
+  QMessageBox box(IconOf(Flags), ToQString(Caption), ToQString(Text), buttons, DialogParent());
+  box.setTextFormat(Qt::PlainText);
+  if (escape != QMessageBox::NoButton) box.setEscapeButton(escape);
+  switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Abort: return 3;
+    case QMessageBox::Retry: return 4;
+    case QMessageBox::Ignore: return 5;
+    default: return IDCANCEL;
+  }
+}
+
+int QtDialogService::MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
+  QMessageBox box(DialogParent());
+  box.setTextFormat(Qt::PlainText);
+  box.setText(ToQString(Msg));
+  const char16_t* title = nullptr;
+  switch (DlgType) {
+    case mtWarning: box.setIcon(QMessageBox::Warning); title = SMsgDlgWarning; break;
+    case mtError: box.setIcon(QMessageBox::Critical); title = SMsgDlgError; break;
+    case mtInformation: box.setIcon(QMessageBox::Information); title = SMsgDlgInformation; break;
+    case mtConfirmation: box.setIcon(QMessageBox::Question); title = SMsgDlgConfirm; break;
+    default: break;
+  }
+  box.setWindowTitle(title ? ToQString(title) : ToQString(Application->Title()));
+  struct Choice {
+    TMsgDlgBtn btn;
+    const char16_t* text;
+    QMessageBox::ButtonRole role;
+    int result;
+  };
+  const Choice choices[] = {
+      {mbYes, SMsgDlgYes, QMessageBox::YesRole, mrYes},
+      {mbNo, SMsgDlgNo, QMessageBox::NoRole, mrNo},
+      {mbOK, SMsgDlgOK, QMessageBox::AcceptRole, mrOk},
+      {mbCancel, SMsgDlgCancel, QMessageBox::RejectRole, mrCancel},
+  };
+  std::vector<std::pair<QAbstractButton*, int>> made;
+  for (const Choice& c : choices)
+    if (Buttons.Contains(c.btn)) made.push_back({box.addButton(ToQString(c.text), c.role), c.result});
+  if (made.empty()) made.push_back({box.addButton(ToQString(SMsgDlgOK), QMessageBox::AcceptRole), mrOk});
+  box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
+  // Esc answers Cancel, else No, else OK, as the library's dialog does.
+  QAbstractButton* escape = nullptr;
+  for (int wanted : {mrCancel, mrNo, mrOk})
+    for (auto& m : made)
+      if (!escape && m.second == wanted) escape = m.first;
+  if (escape) box.setEscapeButton(escape);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (auto& m : made)
+    if (m.first == clicked) return m.second;
+  return mrCancel;
+}
+
+bool QtDialogService::InputQuery(const String& Caption, const String& Prompt, String& Value) {
+  QDialog dialog(DialogParent());
+  dialog.setObjectName(QStringLiteral("InputQueryDialog"));
+  dialog.setWindowTitle(ToQString(Caption));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(ToQString(Prompt), &dialog);
+  label->setTextFormat(Qt::PlainText);
+  layout->addWidget(label);
+  auto* edit = new QLineEdit(&dialog);
+  edit->setObjectName(QStringLiteral("InputQueryEdit"));
+  edit->setMaxLength(InputQueryMaxLength);
+  edit->setText(ToQString(Value));
+  edit->selectAll();
+  label->setBuddy(edit);
+  layout->addWidget(edit);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* ok = buttons->addButton(ToQString(SMsgDlgOK), QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("InputQueryOK"));
+  ok->setDefault(true);
+  QPushButton* cancel = buttons->addButton(ToQString(SMsgDlgCancel), QDialogButtonBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("InputQueryCancel"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  dialog.resize(std::max(dialog.sizeHint().width(), 360), dialog.sizeHint().height());
+  edit->setFocus();
+  if (dialog.exec() != QDialog::Accepted) return false;
+  Value = FromQString(edit->text());
+  return true;
+}
+
+String QtDialogService::QtFilter(const String& filter) {
+  QStringList parts = ToQString(filter).split(u'|');
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(u';', u' ');
+    out << parts[i] + QStringLiteral(" (") + patterns.simplified() + u')';
+  }
+  return FromQString(out.join(QStringLiteral(";;")));
+}
+
+bool QtDialogService::ExecuteFileDialog(const TFileDialogRequest& Request, String& FileName) {
+  QFileDialog dialog(DialogParent(), ToQString(Request.Title), ToQString(Request.InitialDir),
+                     ToQString(QtFilter(Request.Filter)));
+  bool save = Request.Kind == TFileDialogKind::Save;
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (save)
+    dialog.setFileMode(QFileDialog::AnyFile);
+  else
+    dialog.setFileMode(Request.Options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (save && !Request.Options.Contains(ofOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!Request.DefaultExt.empty()) dialog.setDefaultSuffix(ToQString(Request.DefaultExt));
+  QStringList filters = dialog.nameFilters();
+  if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
+    dialog.selectNameFilter(filters[Request.FilterIndex - 1]);
+  if (!FileName.empty()) dialog.selectFile(ToQString(FileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  FileName = FromQString(dialog.selectedFiles().front());
+  return true;
+}
+
+void QtDialogService::ShowError(const String& Text, const String& Title) {
+  QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(Text), QMessageBox::Ok, DialogParent());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}

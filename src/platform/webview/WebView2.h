@@ -1,0 +1,340 @@
+#pragma once
+// The web-view runtime API: environment, controller, web view, settings,
+// event arguments and handler interfaces, in the shape the program calls.
+// The engine implements it on Qt WebEngine; tests use a scripted runtime.
+#include <functional>
+
+#include "webview/Com.h"
+
+#include "webview/Stream.h"
+
+enum COREWEBVIEW2_PROCESS_FAILED_KIND {
+  COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED = 0,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED = 1,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE = 2,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED = 3,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED = 4,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED = 5,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED = 6,
+};
+enum COREWEBVIEW2_PERMISSION_KIND {
+  COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION = 0,
+  COREWEBVIEW2_PERMISSION_KIND_MICROPHONE = 1,
+  COREWEBVIEW2_PERMISSION_KIND_CAMERA = 2,
+  COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION = 3,
+  COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS = 4,
+  COREWEBVIEW2_PERMISSION_KIND_OTHER_SENSORS = 5,
+  COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ = 6,
+};
+enum COREWEBVIEW2_PERMISSION_STATE {
+  COREWEBVIEW2_PERMISSION_STATE_DEFAULT = 0,
+  COREWEBVIEW2_PERMISSION_STATE_ALLOW = 1,
+  COREWEBVIEW2_PERMISSION_STATE_DENY = 2,
+};
+enum COREWEBVIEW2_SCRIPT_DIALOG_KIND {
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT = 0,
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM = 1,
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT = 2,
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD = 3,
+};
+enum COREWEBVIEW2_WEB_RESOURCE_CONTEXT {
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL = 0,
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT = 1,
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_STYLESHEET = 2,
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE = 3,
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_MEDIA = 4,
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FONT = 5,
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_SCRIPT = 6,
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_XML_HTTP_REQUEST = 7,
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH = 8,
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_OTHER = 16,
+};
+enum COREWEBVIEW2_WEB_ERROR_STATUS {
+  COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN = 0,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID = 5,
+  COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE = 6,
+  COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT = 7,
+  COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE = 8,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED = 9,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET = 10,
+  COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED = 11,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT = 12,
+  COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED = 13,
+  COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED = 14,
+  COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED = 15,
+  COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR = 16,
+};
+enum COREWEBVIEW2_MOVE_FOCUS_REASON {
+  COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC = 0,
+  COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT = 1,
+  COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS = 2,
+};
+enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT {
+  COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG = 0,
+  COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_JPEG = 1,
+};
+
+struct EventRegistrationToken {
+  INT64 value = 0;
+};
+
+struct ICoreWebView2;
+struct ICoreWebView2Controller;
+struct ICoreWebView2Environment;
+
+// Handler interfaces: one Invoke each.
+template <class Self, class... A>
+struct HandlerInterface : Interface<Self> {
+  virtual HRESULT Invoke(A... args) = 0;
+};
+#define TARNWICK_HANDLER(Name, ...)                                  \
+  struct Name : HandlerInterface<Name, __VA_ARGS__> {                \
+    TARNWICK_INTERFACE_ID(Name)                                      \
+  };
+
+// ---- event arguments ----
+struct ICoreWebView2NavigationStartingEventArgs : Interface<ICoreWebView2NavigationStartingEventArgs> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2NavigationStartingEventArgs)
+  virtual HRESULT get_Uri(LPWSTR* uri) = 0;
+  virtual HRESULT get_IsUserInitiated(BOOL* isUserInitiated) = 0;
+  virtual HRESULT get_IsRedirected(BOOL* isRedirected) = 0;
+  virtual HRESULT get_Cancel(BOOL* cancel) = 0;
+  virtual HRESULT put_Cancel(BOOL cancel) = 0;
+  virtual HRESULT get_NavigationId(UINT64* id) = 0;
+};
+struct ICoreWebView2NavigationCompletedEventArgs : Interface<ICoreWebView2NavigationCompletedEventArgs> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2NavigationCompletedEventArgs)
+  virtual HRESULT get_IsSuccess(BOOL* isSuccess) = 0;
+  virtual HRESULT get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) = 0;
+  virtual HRESULT get_NavigationId(UINT64* id) = 0;
+};
+struct ICoreWebView2ContentLoadingEventArgs : Interface<ICoreWebView2ContentLoadingEventArgs> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2ContentLoadingEventArgs)
+  virtual HRESULT get_IsErrorPage(BOOL* isErrorPage) = 0;
+  virtual HRESULT get_NavigationId(UINT64* id) = 0;
+};
+struct ICoreWebView2SourceChangedEventArgs : Interface<ICoreWebView2SourceChangedEventArgs> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2SourceChangedEventArgs)
+  virtual HRESULT get_IsNewDocument(BOOL* isNewDocument) = 0;
+};
+struct ICoreWebView2NewWindowRequestedEventArgs : Interface<ICoreWebView2NewWindowRequestedEventArgs> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2NewWindowRequestedEventArgs)
+  virtual HRESULT get_Uri(LPWSTR* uri) = 0;
+  virtual HRESULT put_NewWindow(ICoreWebView2* newWindow) = 0;
+  virtual HRESULT get_NewWindow(ICoreWebView2** newWindow) = 0;
+  virtual HRESULT put_Handled(BOOL handled) = 0;
+  virtual HRESULT get_Handled(BOOL* handled) = 0;
+  virtual HRESULT get_IsUserInitiated(BOOL* isUserInitiated) = 0;
+};
+struct ICoreWebView2PermissionRequestedEventArgs : Interface<ICoreWebView2PermissionRequestedEventArgs> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2PermissionRequestedEventArgs)
+  virtual HRESULT get_Uri(LPWSTR* uri) = 0;
+  virtual HRESULT get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* kind) = 0;
+  virtual HRESULT get_IsUserInitiated(BOOL* isUserInitiated) = 0;
+  virtual HRESULT get_State(COREWEBVIEW2_PERMISSION_STATE* state) = 0;
+  virtual HRESULT put_State(COREWEBVIEW2_PERMISSION_STATE state) = 0;
+};
+struct ICoreWebView2ProcessFailedEventArgs : Interface<ICoreWebView2ProcessFailedEventArgs> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2ProcessFailedEventArgs)
+  virtual HRESULT get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) = 0;
+};
+struct ICoreWebView2Deferral : Interface<ICoreWebView2Deferral> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2Deferral)
+  virtual HRESULT Complete() = 0;
+};
+struct ICoreWebView2ScriptDialogOpeningEventArgs : Interface<ICoreWebView2ScriptDialogOpeningEventArgs> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2ScriptDialogOpeningEventArgs)
+  virtual HRESULT get_Uri(LPWSTR* uri) = 0;
+  virtual HRESULT get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* kind) = 0;
+  virtual HRESULT get_Message(LPWSTR* message) = 0;
+  virtual HRESULT Accept() = 0;
+  virtual HRESULT get_DefaultText(LPWSTR* defaultText) = 0;
+  virtual HRESULT get_ResultText(LPWSTR* resultText) = 0;
+  virtual HRESULT put_ResultText(LPCWSTR resultText) = 0;
+  virtual HRESULT GetDeferral(ICoreWebView2Deferral** deferral) = 0;
+};
+struct ICoreWebView2HttpRequestHeaders : Interface<ICoreWebView2HttpRequestHeaders> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2HttpRequestHeaders)
+  virtual HRESULT GetHeader(LPCWSTR name, LPWSTR* value) = 0;
+  virtual HRESULT SetHeader(LPCWSTR name, LPCWSTR value) = 0;
+};
+struct ICoreWebView2WebResourceRequest : Interface<ICoreWebView2WebResourceRequest> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2WebResourceRequest)
+  virtual HRESULT get_Uri(LPWSTR* uri) = 0;
+  virtual HRESULT put_Uri(LPCWSTR uri) = 0;
+  virtual HRESULT get_Method(LPWSTR* method) = 0;
+  virtual HRESULT put_Method(LPCWSTR method) = 0;
+  virtual HRESULT get_Content(IStream** content) = 0;
+  virtual HRESULT put_Content(IStream* content) = 0;
+  virtual HRESULT get_Headers(ICoreWebView2HttpRequestHeaders** headers) = 0;
+};
+struct ICoreWebView2WebResourceResponse : Interface<ICoreWebView2WebResourceResponse> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2WebResourceResponse)
+  virtual HRESULT get_Content(IStream** content) = 0;
+  virtual HRESULT get_StatusCode(int* statusCode) = 0;
+  virtual HRESULT get_ReasonPhrase(LPWSTR* reasonPhrase) = 0;
+};
+struct ICoreWebView2WebResourceRequestedEventArgs : Interface<ICoreWebView2WebResourceRequestedEventArgs> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2WebResourceRequestedEventArgs)
+  virtual HRESULT get_Request(ICoreWebView2WebResourceRequest** request) = 0;
+  virtual HRESULT get_Response(ICoreWebView2WebResourceResponse** response) = 0;
+  virtual HRESULT put_Response(ICoreWebView2WebResourceResponse* response) = 0;
+  virtual HRESULT GetDeferral(ICoreWebView2Deferral** deferral) = 0;
+  virtual HRESULT get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) = 0;
+};
+struct ICoreWebView2DevToolsProtocolEventReceivedEventArgs
+    : Interface<ICoreWebView2DevToolsProtocolEventReceivedEventArgs> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2DevToolsProtocolEventReceivedEventArgs)
+  virtual HRESULT get_ParameterObjectAsJson(LPWSTR* json) = 0;
+};
+struct ICoreWebView2WebMessageReceivedEventArgs : Interface<ICoreWebView2WebMessageReceivedEventArgs> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2WebMessageReceivedEventArgs)
+  virtual HRESULT get_Source(LPWSTR* source) = 0;
+  virtual HRESULT get_WebMessageAsJson(LPWSTR* json) = 0;
+  virtual HRESULT TryGetWebMessageAsString(LPWSTR* text) = 0;
+};
+
+// ---- handlers ----
+TARNWICK_HANDLER(ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2SourceChangedEventHandler, ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2HistoryChangedEventHandler, ICoreWebView2*, IUnknown*)
+TARNWICK_HANDLER(ICoreWebView2DocumentTitleChangedEventHandler, ICoreWebView2*, IUnknown*)
+TARNWICK_HANDLER(ICoreWebView2ContainsFullScreenElementChangedEventHandler, ICoreWebView2*, IUnknown*)
+TARNWICK_HANDLER(ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*)
+TARNWICK_HANDLER(ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2PermissionRequestedEventHandler, ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2ScriptDialogOpeningEventHandler, ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2DevToolsProtocolEventReceivedEventHandler, ICoreWebView2*, ICoreWebView2DevToolsProtocolEventReceivedEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2ZoomFactorChangedEventHandler, ICoreWebView2Controller*, IUnknown*)
+TARNWICK_HANDLER(ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR)
+TARNWICK_HANDLER(ICoreWebView2CapturePreviewCompletedHandler, HRESULT)
+TARNWICK_HANDLER(ICoreWebView2CallDevToolsProtocolMethodCompletedHandler, HRESULT, LPCWSTR)
+TARNWICK_HANDLER(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT, ICoreWebView2Controller*)
+TARNWICK_HANDLER(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*)
+
+// ---- settings, DevTools receiver ----
+struct ICoreWebView2Settings : Interface<ICoreWebView2Settings> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2Settings)
+  virtual HRESULT get_IsScriptEnabled(BOOL* v) = 0;
+  virtual HRESULT put_IsScriptEnabled(BOOL v) = 0;
+  virtual HRESULT get_IsWebMessageEnabled(BOOL* v) = 0;
+  virtual HRESULT put_IsWebMessageEnabled(BOOL v) = 0;
+  virtual HRESULT get_AreDefaultScriptDialogsEnabled(BOOL* v) = 0;
+  virtual HRESULT put_AreDefaultScriptDialogsEnabled(BOOL v) = 0;
+  virtual HRESULT get_IsStatusBarEnabled(BOOL* v) = 0;
+  virtual HRESULT put_IsStatusBarEnabled(BOOL v) = 0;
+  virtual HRESULT get_AreDevToolsEnabled(BOOL* v) = 0;
+  virtual HRESULT put_AreDevToolsEnabled(BOOL v) = 0;
+  virtual HRESULT get_IsZoomControlEnabled(BOOL* v) = 0;
+  virtual HRESULT put_IsZoomControlEnabled(BOOL v) = 0;
+};
+struct ICoreWebView2DevToolsProtocolEventReceiver : Interface<ICoreWebView2DevToolsProtocolEventReceiver> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2DevToolsProtocolEventReceiver)
+  virtual HRESULT add_DevToolsProtocolEventReceived(ICoreWebView2DevToolsProtocolEventReceivedEventHandler* h,
+                                                    EventRegistrationToken* token) = 0;
+  virtual HRESULT remove_DevToolsProtocolEventReceived(EventRegistrationToken token) = 0;
+};
+
+#define TARNWICK_EVENT(Name, Handler)                                         \
+  virtual HRESULT add_##Name(Handler* handler, EventRegistrationToken* token) = 0; \
+  virtual HRESULT remove_##Name(EventRegistrationToken token) = 0;
+
+// ---- the web view ----
+struct ICoreWebView2 : Interface<ICoreWebView2> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2)
+  virtual HRESULT get_Settings(ICoreWebView2Settings** settings) = 0;
+  virtual HRESULT get_Source(LPWSTR* uri) = 0;
+  virtual HRESULT Navigate(LPCWSTR uri) = 0;
+  virtual HRESULT NavigateToString(LPCWSTR html) = 0;
+  TARNWICK_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)
+  TARNWICK_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler)
+  TARNWICK_EVENT(SourceChanged, ICoreWebView2SourceChangedEventHandler)
+  TARNWICK_EVENT(HistoryChanged, ICoreWebView2HistoryChangedEventHandler)
+  TARNWICK_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
+  TARNWICK_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)
+  TARNWICK_EVENT(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
+  TARNWICK_EVENT(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler)
+  TARNWICK_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)
+  TARNWICK_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
+  virtual HRESULT ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;
+  virtual HRESULT CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
+                                 ICoreWebView2CapturePreviewCompletedHandler* handler) = 0;
+  virtual HRESULT Reload() = 0;
+  virtual HRESULT PostWebMessageAsJson(LPCWSTR json) = 0;
+  TARNWICK_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler)
+  virtual HRESULT CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR paramsJson,
+                                             ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* h) = 0;
+  virtual HRESULT get_BrowserProcessId(UINT* pid) = 0;
+  virtual HRESULT get_CanGoBack(BOOL* v) = 0;
+  virtual HRESULT get_CanGoForward(BOOL* v) = 0;
+  virtual HRESULT GoBack() = 0;
+  virtual HRESULT GoForward() = 0;
+  virtual HRESULT GetDevToolsProtocolEventReceiver(LPCWSTR eventName,
+                                                   ICoreWebView2DevToolsProtocolEventReceiver** receiver) = 0;
+  virtual HRESULT Stop() = 0;
+  TARNWICK_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)
+  TARNWICK_EVENT(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler)
+  virtual HRESULT get_DocumentTitle(LPWSTR* title) = 0;
+  TARNWICK_EVENT(ContainsFullScreenElementChanged, ICoreWebView2ContainsFullScreenElementChangedEventHandler)
+  virtual HRESULT get_ContainsFullScreenElement(BOOL* v) = 0;
+  TARNWICK_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
+  virtual HRESULT AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) = 0;
+  virtual HRESULT RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) = 0;
+  TARNWICK_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
+  virtual HRESULT OpenDevToolsWindow() = 0;
+};
+
+// ---- controller ----
+struct ICoreWebView2Controller : Interface<ICoreWebView2Controller> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2Controller)
+  virtual HRESULT get_IsVisible(BOOL* v) = 0;
+  virtual HRESULT put_IsVisible(BOOL v) = 0;
+  virtual HRESULT get_Bounds(RECT* bounds) = 0;
+  virtual HRESULT put_Bounds(RECT bounds) = 0;
+  virtual HRESULT get_ZoomFactor(double* z) = 0;
+  virtual HRESULT put_ZoomFactor(double z) = 0;
+  TARNWICK_EVENT(ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler)
+  virtual HRESULT MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) = 0;
+  virtual HRESULT get_ParentWindow(HWND* parent) = 0;
+  virtual HRESULT put_ParentWindow(HWND parent) = 0;
+  virtual HRESULT Close() = 0;
+  virtual HRESULT get_CoreWebView2(ICoreWebView2** webView) = 0;
+};
+
+// ---- environment ----
+struct ICoreWebView2Environment : Interface<ICoreWebView2Environment> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2Environment)
+  virtual HRESULT CreateCoreWebView2Controller(HWND parent,
+                                               ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* h) = 0;
+  virtual HRESULT CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR reasonPhrase,
+                                            LPCWSTR headers, ICoreWebView2WebResourceResponse** response) = 0;
+  virtual HRESULT get_BrowserVersionString(LPWSTR* version) = 0;
+};
+
+// What the control hands over when it creates an environment.
+struct TWebViewEnvironmentOptions {
+  String BrowserExecutableFolder;
+  String UserDataFolder;
+  String AdditionalBrowserArguments;
+  String Language;
+  String TargetCompatibleBrowserVersion;
+  bool AllowSingleSignOnUsingOSPrimaryAccount = false;
+};
+
+// The runtime's entry point. The program installs the real engine in main;
+// tests install the scripted runtime. One injection point for the whole
+// process.
+using TWebViewEnvironmentFactory = std::function<HRESULT(
+    const TWebViewEnvironmentOptions& options, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)>;
+void SetWebViewEnvironmentFactory(TWebViewEnvironmentFactory factory);
+HRESULT CreateCoreWebView2EnvironmentWithOptions(
+    const TWebViewEnvironmentOptions& options, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+// The runtime's version without creating anything ("" when none is installed).
+using TWebViewVersionQuery = std::function<String(const String& browserExecutableFolder)>;
+void SetWebViewVersionQuery(TWebViewVersionQuery query);
+HRESULT GetAvailableCoreWebView2BrowserVersionString(LPCWSTR browserExecutableFolder, LPWSTR* version);

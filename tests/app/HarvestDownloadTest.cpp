@@ -1,0 +1,272 @@
+// One image download against a loopback server: the log lines, the folder
+// choice, the extension change, the refusals and the saved bytes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "HarvestFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<String>;
+
+std::string Show(const Lines& lines) {
+  std::string out;
+  for (const auto& l : lines) out += "[" + ToUtf8(l) + "]\n";
+  return out;
+}
+
+const String kSaved = u"画像をダウンロードして保存しました: ";
+const String kInvalidPath = u"エラー: パスに無効な文字が含まれています";
+
+class DownloadTest : public HarvestTest {
+ protected:
+  void SetUp() override {
+    HarvestTest::SetUp();
+    server.Get("/img/.*", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("image at " + req.target, "image/png");
+    });
+    out = MakeDir("out");
+    form->EdOutpFolder->SetText(out);
+  }
+  String Img(const std::string& path) const { return server.UrlW("/img/" + path); }
+  // Downloads into a fresh log; returns the log.
+  Lines Download(const String& url) {
+    form->Memo1->Clear();
+    form->DownloadImage(url);
+    return Log();
+  }
+  String out;
+};
+
+TEST_F(DownloadTest, SavedDownloadLeavesItsFiveLines) {
+  const String url = Img("media/ABC?format=jpg&name=large");
+  EXPECT_EQ(Show(Download(url)), Show({url, u"ABC", u"jpg", kSaved, out + u"/ABC.jpg"}));
+  EXPECT_EQ(ReadFile(out + u"/ABC.jpg"), "image at /img/media/ABC?format=jpg&name=large");
+  const String plain = Img("images/photo.png");
+  EXPECT_EQ(Show(Download(plain)), Show({plain, u"photo.png", u"", kSaved, out + u"/photo.png"}));
+  EXPECT_TRUE(FailureBoxes().empty());
+  // One request each, no header of the program's own beyond the client's.
+  const auto request = server.LastRequest("/img/media/ABC");
+  EXPECT_EQ(request.target, "/img/media/ABC?format=jpg&name=large");
+  EXPECT_FALSE(request.Header("User-Agent").empty());
+}
+
+TEST_F(DownloadTest, FolderChoice) {
+  const String file = Dir() + u"/plain-file";
+  { std::ofstream(ToUtf8(file)) << "x"; }
+  fs::create_directory_symlink(ToUtf8(out), ToUtf8(Dir() + u"/link"));
+  MakeDir("rel");
+  struct Case {
+    String folderText;
+    String loggedPath;  // for the file name "pic.png"
+    String savedAt;
+  };
+  const String beside = Dir() + u"/pic.png";
+  const Case cases[] = {
+      {u"", beside, beside},
+      {Dir() + u"/missing", beside, beside},
+      {file, beside, beside},
+      {u" " + out, beside, beside},  // a leading blank names no folder
+      {out, out + u"/pic.png", out + u"/pic.png"},
+      {out + u"/", out + u"/pic.png", out + u"/pic.png"},
+      {Dir() + u"/link", Dir() + u"/link/pic.png", out + u"/pic.png"},
+      {u"rel", u"rel/pic.png", Dir() + u"/rel/pic.png"},  // relative to the current directory
+      {u"rel/", u"rel/pic.png", Dir() + u"/rel/pic.png"},
+  };
+  struct RestoreCwd {
+    fs::path cwd = fs::current_path();
+    ~RestoreCwd() { fs::current_path(cwd); }
+  } restore;
+  fs::current_path(ToUtf8(Dir()));
+  for (const auto& c : cases) {
+    form->EdOutpFolder->SetText(c.folderText);
+    const Lines log = Download(Img("pic.png"));
+    ASSERT_EQ(log.size(), 5u) << ToUtf8(c.folderText);
+    EXPECT_EQ(ToUtf8(log[4]), ToUtf8(c.loggedPath)) << ToUtf8(c.folderText);
+    EXPECT_EQ(ReadFile(c.savedAt), "image at /img/pic.png") << ToUtf8(c.folderText);
+    fs::remove(ToUtf8(c.savedAt));
+  }
+  EXPECT_TRUE(FailureBoxes().empty());
+}
+
+TEST_F(DownloadTest, ExtensionChange) {
+  struct Case {
+    std::string name;
+    std::string format;
+    String filePart;
+    std::string served;  // the body, which names the target the server saw
+  };
+  const Case cases[] = {
+      {"ABC", "jpg", u"ABC.jpg", "image at /img/ABC?format=jpg"},
+      {"photo.png", "jpg", u"photo.jpg", "image at /img/photo.png?format=jpg"},
+      {"a.b.c", "jpg", u"a.b.jpg", "image at /img/a.b.c?format=jpg"},
+      {"ABC", ".jpg", u"ABC.jpg", "image at /img/ABC?format=.jpg"},
+      {"ABC", "..jpg", u"ABC..jpg", "image at /img/ABC?format=..jpg"},
+      {"ABC", "tar.gz", u"ABC.tar.gz", "image at /img/ABC?format=tar.gz"},
+      {"ABC.", "jpg", u"ABC.jpg", "image at /img/ABC.?format=jpg"},
+      {"", "jpg", u".jpg", "image at /img/?format=jpg"},
+      {"ABC", ".", u"ABC.", "image at /img/ABC?format=."},
+      // The fragment is not sent, but it stays in the format.
+      {"ABC", "jpg#top", u"ABC.jpg#top", "image at /img/ABC?format=jpg"},
+      // The client resolves the dot segment; the name stays as the page gave it.
+      {"..", "jpg", u"..jpg", "no handler for /"},
+  };
+  for (const auto& c : cases) {
+    const String url = Img(c.name + "?format=" + c.format);
+    const Lines log = Download(url);
+    EXPECT_EQ(Show(log), Show({url, FromUtf8(c.name), FromUtf8(c.format), kSaved, out + u"/" + c.filePart}));
+    EXPECT_EQ(ReadFile(out + u"/" + c.filePart), c.served);
+  }
+  // A "." in the folder never takes the extension.
+  const String dotted = MakeDir("out.d");
+  form->EdOutpFolder->SetText(dotted);
+  EXPECT_EQ(ToUtf8(Download(Img("ABC?format=jpg"))[4]), ToUtf8(dotted + u"/ABC.jpg"));
+  EXPECT_TRUE(FailureBoxes().empty());
+}
+
+TEST_F(DownloadTest, NothingIsWrittenOutsideTheFolder) {
+  const String sub = MakeDir("out/sub");
+  MakeDir("out/ABC");  // a subfolder that bears the file's name
+  server.ServeRedirect("/redir/R.png", "/img/../../escaped.png");
+  server.ServeBytes("/escaped.png", "redirected body");
+  struct Case {
+    String url;
+    String box;  // the failure box, or empty when the file is saved
+    String savedAs;
+  };
+  const String port = FromUtf8(std::to_string(server.Port()));
+  const Case cases[] = {
+      {Img("ABC?format=../../escaped"), kInvalidPath, u""},
+      {Img("ABC?format=/tmp/escaped"), kInvalidPath, u""},
+      {Img("ABC?format=sub/x"), kInvalidPath, u""},
+      {Img("ABC?format=a\\b"), kInvalidPath, u""},
+      {Img("..%5C..%5Cescaped") + u"?format=\\png", kInvalidPath, u""},
+      {u"http://127.0.0.1:" + port + u"/img/..\\..\\escaped.png", kInvalidPath, u""},
+      {Img("a%22b?format=jpg"), u"", u"a%22b.jpg"},
+      {u"http://127.0.0.1:" + port + u"/img/..", u"エラー: Cannot create file", u""},
+      {Img("ABC"), u"エラー: Cannot create file", u""},  // names the subfolder
+      {Img("dir/"), u"エラー: Cannot create file", u""},  // names the folder itself
+      {server.UrlW("/redir/R.png"), u"", u"R.png"},      // the name comes from the address asked for
+  };
+  for (const auto& c : cases) {
+    dialogs->ClearRecords();
+    const Lines log = Download(c.url);
+    const auto boxes = FailureBoxes();
+    if (c.box.empty()) {
+      EXPECT_TRUE(boxes.empty()) << ToUtf8(c.url);
+      ASSERT_EQ(log.size(), 5u) << ToUtf8(c.url);
+      EXPECT_EQ(ToUtf8(log[4]), ToUtf8(out + u"/" + c.savedAs));
+      EXPECT_TRUE(fs::is_regular_file(ToUtf8(out + u"/" + c.savedAs))) << ToUtf8(c.url);
+    } else {
+      ASSERT_EQ(boxes.size(), 1u) << ToUtf8(c.url);
+      EXPECT_TRUE(StartsStr(c.box, boxes[0])) << ToUtf8(boxes[0]);
+      EXPECT_EQ(log.size(), 3u) << "no line after the failed step: " << ToUtf8(c.url);
+    }
+  }
+  // Only the two saved names exist, all inside the folder; the subfolders stayed empty.
+  EXPECT_EQ(FilesIn(Dir()), (std::vector<std::string>{"out/R.png", "out/a%22b.jpg", "tarnwick.ini"}));
+  EXPECT_EQ(ReadFile(out + u"/R.png"), "redirected body");
+  EXPECT_FALSE(fs::exists(ToUtf8(Dir()) + "/escaped.png"));
+}
+
+TEST_F(DownloadTest, InvalidCharactersStopOnlyTheExtensionChange) {
+  // Only the extension change tests the path's characters; "?" and "*" pass.
+  for (const char* folder : {"q\"uote", "pi|pe", "lt<gt>"}) {
+    const String dir = MakeDir(folder);
+    form->EdOutpFolder->SetText(dir);
+    dialogs->ClearRecords();
+    EXPECT_EQ(Download(Img("ABC?format=jpg")).size(), 3u) << folder;
+    EXPECT_EQ(FailureBoxes(), std::vector<String>{kInvalidPath}) << folder;
+    dialogs->ClearRecords();
+    EXPECT_EQ(Download(Img("ABC")).size(), 5u) << folder;
+    EXPECT_TRUE(FailureBoxes().empty()) << folder;
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"ABC"});
+  }
+  const String wild = MakeDir("wild?*");
+  form->EdOutpFolder->SetText(wild);
+  EXPECT_EQ(ToUtf8(Download(Img("ABC?format=jpg"))[4]), ToUtf8(wild + u"/ABC.jpg"));
+}
+
+TEST_F(DownloadTest, CreationFailureNamesThePath) {
+  MakeDir("out/ABC");
+  Download(Img("ABC"));
+  const auto boxes = FailureBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(out + u"/ABC"), String::npos) << ToUtf8(boxes[0]);
+}
+
+TEST_F(DownloadTest, AnyStatusIsSavedByteForByte) {
+  const std::string html = "<html><body><h1>404 Not Found</h1>\xE6\x97\xA5</body></html>\r\n";
+  std::string binary;
+  for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
+  server.ServeBytes("/e/missing.png", html, "text/html", 404);
+  server.ServeBytes("/e/broken.png", "server error body", "text/plain", 500);
+  server.ServeBytes("/e/bytes.bin", binary, "application/octet-stream", 200);
+  server.ServeBytes("/e/empty.png", "", "image/png", 200);
+  server.ServeRedirectChain("/chain", 5, "after five hops");
+  struct Case {
+    std::string path;
+    std::string file;
+    std::string body;
+  };
+  const Case cases[] = {{"/e/missing.png", "missing.png", html},
+                        {"/e/broken.png", "broken.png", "server error body"},
+                        {"/e/bytes.bin", "bytes.bin", binary},
+                        {"/e/empty.png", "empty.png", ""},
+                        {"/chain/0", "0", "after five hops"}};
+  for (const auto& c : cases) {
+    const Lines log = Download(server.UrlW(c.path));
+    ASSERT_EQ(log.size(), 5u) << c.path;
+    EXPECT_EQ(ToUtf8(log[4]), ToUtf8(out) + "/" + c.file);
+    EXPECT_EQ(ReadFile(out + u"/" + FromUtf8(c.file)), c.body) << c.path;
+  }
+  EXPECT_TRUE(FailureBoxes().empty());
+}
+
+TEST_F(DownloadTest, ExistingFileIsReplaced) {
+  { std::ofstream(ToUtf8(out + u"/old.png")) << std::string(1000, 'z'); }
+  Download(Img("old.png"));
+  EXPECT_EQ(ReadFile(out + u"/old.png"), "image at /img/old.png");
+}
+
+TEST_F(DownloadTest, TransportFailuresShowTheBox) {
+  server.ServeRedirectChain("/six", 6, "never");
+  const String refused = FromUtf8("http://127.0.0.1:" + std::to_string(HttpServer::RefusingPort()) + "/r.png");
+  struct Case {
+    String url;
+    String name;
+    String box;  // the start of the box's text
+  };
+  const Case cases[] = {
+      {refused, u"r.png", u"エラー: "},
+      {server.UrlW("/six/0"), u"0", u"エラー: リダイレクトの最大数 (5) を超えました"},
+      {u"http", u"http", u"エラー: "},
+      {u"httpx://127.0.0.1/a.png", u"a.png", u"エラー: "},
+  };
+  for (const auto& c : cases) {
+    dialogs->ClearRecords();
+    const Lines log = Download(c.url);
+    EXPECT_EQ(Show(log), Show({c.url, c.name, u""}));
+    const auto boxes = FailureBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << ToUtf8(c.url);
+    EXPECT_TRUE(StartsStr(c.box, boxes[0])) << ToUtf8(boxes[0]);
+    EXPECT_GT(boxes[0].size(), String(u"エラー: ").size());
+  }
+  EXPECT_EQ(server.RequestCount("/six/6"), 0);
+  EXPECT_EQ(FilesIn(out), std::vector<std::string>{});
+}
+
+TEST_F(DownloadTest, CookiesGoWithLaterRequestsOfTheWindow) {
+  server.Get("/c/set.png", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Set-Cookie", "harvest=yes; Path=/");
+    res.set_content("a", "image/png");
+  });
+  Download(server.UrlW("/c/set.png"));
+  Download(server.UrlW("/c/next.png"));
+  EXPECT_EQ(server.LastRequest("/c/next.png").Header("Cookie"), "harvest=yes");
+}
+
+}  // namespace

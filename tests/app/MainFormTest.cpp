@@ -1,0 +1,141 @@
+// The main window's construction, layout and life.
+#include <filesystem>
+
+#include "support/AppFixture.h"
+
+namespace {
+class MainFormTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    WriteIni("[Parm1]\r\nUrlStr=http://127.0.0.1:9/\r\n");
+  }
+};
+
+TEST_F(MainFormTest, ConstructorPreparesTheWebViewAndTheWindow) {
+  const int64_t timerRequests = TimerPeriodRequests();
+  TEdgeBrowserMainForm* form = NewWindow(false);
+  EXPECT_TRUE(form->FFullScreenAllowed);
+  EXPECT_FALSE(form->FBlockImages);
+  EXPECT_EQ(form->FScriptPurpose, 0);
+  EXPECT_EQ(form->EdgeBrowser->UserDataFolder(), Dir() + u"/CustomCache");
+  EXPECT_EQ(TimerPeriodRequests(), timerRequests + 1);
+  EXPECT_TRUE(AcceptsDroppedFiles(form->Handle()));
+  EXPECT_EQ(form->EdgeBrowser->BrowserControlState(), TBrowserControlState::Creating);
+  ASSERT_NE(runtime.LastEnvironmentRequest(), nullptr);
+  EXPECT_EQ(runtime.LastEnvironmentRequest()->UserDataFolder, Dir() + u"/CustomCache");
+  EXPECT_EQ(runtime.LastEnvironmentRequest()->TargetCompatibleBrowserVersion, u"101.0.1210.39");
+  EXPECT_FALSE(runtime.LastEnvironmentRequest()->AllowSingleSignOnUsingOSPrimaryAccount);
+  runtime.Pump();
+  ASSERT_NE(WebViewOf(form), nullptr);
+  EXPECT_EQ(WebViewOf(form)->Navigations(), std::vector<String>{u"http://127.0.0.1:9/"});
+}
+
+TEST_F(MainFormTest, EveryWindowTakesOverTheHintWindowAndAddsATimerRequest) {
+  TEdgeBrowserMainForm* first = NewWindow();
+  THintWindow* firstHint = HintWindow;
+  ASSERT_NE(firstHint, nullptr);
+  EXPECT_EQ(firstHint->Owner(), first);
+  const int64_t timerRequests = TimerPeriodRequests();
+  TEdgeBrowserMainForm* second = NewWindow();
+  EXPECT_NE(HintWindow, firstHint);
+  EXPECT_EQ(HintWindow->Owner(), second);
+  EXPECT_EQ(TimerPeriodRequests(), timerRequests + 1);
+}
+
+TEST_F(MainFormTest, TimerResolutionStopsAtTheFirstAcceptedPeriod) {
+  SetTimerMinimumPeriod(5);
+  const int64_t before = TimerPeriodRequests();
+  RaiseTimerResolution();
+  EXPECT_EQ(TimerPeriodRequests(), before + 1);
+  SetTimerMinimumPeriod(0);  // every period refused
+  RaiseTimerResolution();
+  EXPECT_EQ(TimerPeriodRequests(), before + 1);
+  SetTimerMinimumPeriod(1);
+}
+
+TEST_F(MainFormTest, FormResourceLayout) {
+  TEdgeBrowserMainForm* form = NewWindow(false);
+  EXPECT_EQ(form->Caption(), u"Main Form");
+  EXPECT_EQ(form->ClientWidth(), 781);
+  EXPECT_EQ(form->ClientHeight(), 690);
+  EXPECT_EQ(form->Panel2->Align(), alTop);
+  EXPECT_EQ(form->Panel2->Height(), 29);
+  EXPECT_EQ(form->Panel2->Top(), 0);
+  EXPECT_EQ(form->StaticText1->Caption(), u"保存フォルダ");
+  EXPECT_EQ(form->EdOutpFolder->BoundsRect(), (RECT{90, 4, 553, 28}));
+  EXPECT_EQ(form->StatusBar1->Height(), 19);
+  EXPECT_EQ(form->StatusBar1->Top() + 19, form->ClientHeight());
+  EXPECT_EQ(form->Panel1->Top(), 29);
+  EXPECT_EQ(form->Panel1->Top() + form->Panel1->Height(), form->StatusBar1->Top());
+  EXPECT_EQ(form->Memo1->Height(), 168);
+  EXPECT_EQ(form->Splitter1->Top() + 3, form->Memo1->Top());
+  EXPECT_EQ(form->EdgeBrowser->Top() + form->EdgeBrowser->Height(), form->Splitter1->Top());
+  EXPECT_EQ(form->tbToolbar->Height(), 29);
+  struct Button {
+    TToolButton* b;
+    const char16_t* caption;
+    int left;
+  } buttons[] = {{form->tbBack, u"Back", 0},
+                 {form->tbForward, u"Forward", 55},
+                 {form->tbReload, u"Reload", 110},
+                 {form->tbCancel, u"Cancel", 165}};
+  for (const Button& b : buttons) {
+    EXPECT_EQ(b.b->Caption(), b.caption);
+    EXPECT_EQ(b.b->Left(), b.left);
+    EXPECT_EQ(b.b->Width(), 55);
+  }
+  EXPECT_EQ(form->edtAddress->Left(), 220);
+  EXPECT_EQ(form->tbGo->Caption(), u"Go");
+  EXPECT_EQ(form->tbGo->Left(), form->edtAddress->Left() + form->edtAddress->Width());
+}
+
+TEST_F(MainFormTest, ResizeGivesTheAddressFieldTheRoomBetweenCancelAndGo) {
+  TEdgeBrowserMainForm* form = NewWindow(false);
+  for (int width : {1000, 781, 300, 200}) {
+    SCOPED_TRACE(width);
+    form->SetClientWidth(width);
+    form->FormResize(form);
+    EXPECT_EQ(form->edtAddress->Width(), form->tbToolbar->ClientWidth() - 220 - form->tbGo->Width());
+  }
+  EXPECT_LE(form->edtAddress->Width(), 0) << "nothing clamps a narrow window";
+}
+
+TEST_F(MainFormTest, MenuBarHasItsEightItemsAndTheToolCommands) {
+  TEdgeBrowserMainForm* form = NewWindow(false);
+  const char16_t* captions[] = {u"&File", u"Tool", u"&Script", u"&Window",
+                                u"&Process", u"S&ettings", u"&View", u"S&cenario"};
+  ASSERT_EQ(form->MainMenu->Count(), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(form->MainMenu->Items(i)->Caption(), captions[i]);
+  ASSERT_EQ(form->ool1->Count(), 3);
+  EXPECT_EQ(form->ool1->Items(0)->Caption(), u"ソースを表示");
+  EXPECT_EQ(form->ool1->Items(0)->ShortCut(), 0);
+  EXPECT_EQ(form->ool1->Items(1)->Caption(), u"表示画像を保存する");
+  EXPECT_EQ(form->ool1->Items(1)->ShortCut(), 16472);
+  EXPECT_EQ(form->ool1->Items(2)->Caption(), u"複数画像の取得");
+  EXPECT_EQ(form->ool1->Items(2)->ShortCut(), 16457);
+}
+
+TEST_F(MainFormTest, DestructionClosesTheWebView) {
+  TEdgeBrowserMainForm* form = NewWindow();
+  ScriptedWebView* wv = WebViewOf(form);
+  ASSERT_NE(wv, nullptr);
+  ComPtr<ICoreWebView2> keep(wv);
+  FreeWindow(form);
+  EXPECT_TRUE(wv->IsClosed());
+  EXPECT_EQ(wv->HandlerCount("NavigationStarting"), 0);
+}
+
+TEST_F(MainFormTest, ConstructionFailureRestoresTheHintWindowAndPassesTheError) {
+  TEdgeBrowserMainForm* first = NewWindow();
+  THintWindow* hint = HintWindow;
+  ASSERT_NE(first, nullptr);
+  std::filesystem::remove(ToUtf8(IniPath()));
+  std::filesystem::create_directory(ToUtf8(IniPath()));  // cannot be read
+  TEdgeBrowserMainForm* failed = nullptr;
+  EXPECT_THROW(Application->CreateForm(failed), Exception);
+  EXPECT_EQ(failed, nullptr);
+  EXPECT_EQ(HintWindow, hint);
+  std::filesystem::remove(ToUtf8(IniPath()));
+}
+}  // namespace

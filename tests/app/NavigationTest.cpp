@@ -1,0 +1,272 @@
+// The address bar, the navigation events and the blocked-domain list.
+#include "support/AppFixture.h"
+
+namespace {
+using Kind = ScriptedDialogs::Kind;
+
+const String kUserPage =
+    u"<h1>Domain Blocked</h1><p>You've attempted to navigate to a domain in the blocked sites list. Press back to "
+    u"return to the previous page.</p>";
+const String kOtherPage =
+    u"<h1>Domain Blocked</h1><p>That domain is in the blocked sites list. Press back to return to the previous "
+    u"page.</p>";
+
+class NavigationTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    WriteIni("[Parm1]\r\nUrlStr=\r\n");
+  }
+};
+
+TEST(BlockedDomain, HostRules) {
+  struct Case {
+    const char16_t* url;
+    bool blocked;
+  } cases[] = {
+      {u"http://doubleclick.net/", true},
+      {u"https://DOUBLECLICK.NET/x", true},
+      {u"http://ad.doubleclick.net", true},
+      {u"http://notdoubleclick.net/", true},  // letters run on into the entry
+      {u"http://doubleclick.net.example/", false},  // the host goes on after the entry
+      {u"http://doubleclick.network/", false},
+      {u"http://user:pw@doubleclick.net:8080/p", true},
+      {u"http://doubleclick.net@127.0.0.1/", false},  // user information is not the host
+      {u"http://127.0.0.1:80/?u=doubleclick.net", false},
+      {u"http://127.0.0.1/#doubleclick.net", false},
+      {u"http://pagead2.googlesyndication.com/a.js", true},
+      {u"http://[::1]:8080/", false},
+      {u"http://[doubleclick.net]/", true},
+      {u"http:\\\\doubleclick.net\\x", false},  // no "://": no host
+      {u"http://doubleclick.net\\path", true},
+      {u"//doubleclick.net/x", true},
+      {u"about:blank", false},
+      {u"data:text/html,doubleclick.net", false},
+      {u"doubleclick.net", false},
+      {u"", false},
+      {u"http://net/", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsBlockedDomain(c.url), c.blocked) << ToUtf8(c.url);
+  }
+}
+
+TEST_F(NavigationTest, AddressRuleForGoAndEnter) {
+  struct Case {
+    const char16_t* typed;
+    const char16_t* navigated;
+  } cases[] = {
+      {u"127.0.0.1:8/x", u"http://127.0.0.1:8/x"},
+      {u"HtTpS://127.0.0.1/", u"HtTpS://127.0.0.1/"},
+      {u"httpfoo", u"httpfoo"},
+      {u" http://a", u"http:// http://a"},
+      {u"", u"http://"},
+      {u"htt", u"http://htt"},
+      {u"ftp://a/", u"http://ftp://a/"},
+  };
+  TEdgeBrowserMainForm* form = NewWindow();
+  ScriptedWebView* wv = WebViewOf(form);
+  ASSERT_NE(wv, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.typed));
+    form->edtAddress->SetText(c.typed);
+    form->tbGo->Click();
+    ASSERT_FALSE(wv->Navigations().empty());
+    EXPECT_EQ(wv->Navigations().back(), c.navigated);
+    char16_t key = 13;
+    form->edtAddress->OnKeyPress(form->edtAddress, key);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(wv->Navigations().back(), c.navigated);
+    EXPECT_EQ(form->edtAddress->Text(), c.typed) << "the field keeps what was typed";
+  }
+  char16_t other = u'a';
+  const size_t before = wv->Navigations().size();
+  form->edtAddress->OnKeyPress(form->edtAddress, other);
+  EXPECT_EQ(other, u'a');
+  EXPECT_EQ(wv->Navigations().size(), before);
+}
+
+TEST_F(NavigationTest, EnterNavigatesEvenWhileGoIsDisabled) {
+  TEdgeBrowserMainForm* form = NewWindow(false);
+  ASSERT_FALSE(form->tbGo->Enabled());
+  form->edtAddress->SetText(u"127.0.0.1:5/");
+  char16_t key = 13;
+  form->edtAddress->OnKeyPress(form->edtAddress, key);
+  runtime.Pump();
+  ASSERT_NE(WebViewOf(form), nullptr);
+  EXPECT_EQ(WebViewOf(form)->Navigations(), std::vector<String>{u"http://127.0.0.1:5/"});
+}
+
+TEST_F(NavigationTest, NavigationStartingOrder) {
+  struct Case {
+    const char* name;
+    const char16_t* uri;
+    bool userInitiated;
+    NavOptions options;
+    std::vector<BOOL> cancelWrites;
+    const String* page;  // null: none shown
+    const char16_t* field;
+    bool cancelEnabled;
+  } cases[] = {
+      {"allowed", u"http://127.0.0.1/a", true, {}, {FALSE}, nullptr, u"http://127.0.0.1/a", true},
+      {"blocked by the user", u"http://x.doubleclick.net/", true, {}, {TRUE}, &kUserPage,
+       u"http://x.doubleclick.net/", false},
+      {"blocked, not the user", u"http://doubleclick.net/", false, {}, {TRUE}, &kOtherPage, u"http://doubleclick.net/",
+       false},
+      {"blocked, gesture unreadable", u"http://doubleclick.net/", true, {.failGetIsUserInitiated = true}, {TRUE},
+       &kOtherPage, u"http://doubleclick.net/", false},
+      {"blocked, cancel refused", u"http://doubleclick.net/", true, {.failPutCancel = true}, {TRUE}, &kUserPage,
+       u"http://doubleclick.net/", false},
+      {"address unreadable", u"http://doubleclick.net/", true, {.failGetUri = true}, {FALSE}, nullptr, u"", true},
+      {"blank page", u"about:blank", true, {}, {FALSE}, nullptr, u"", true},
+      {"blank page in capitals", u"ABOUT:BLANK", true, {}, {FALSE}, nullptr, u"ABOUT:BLANK", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEdgeBrowserMainForm* form = NewWindow();
+    ScriptedWebView* wv = WebViewOf(form);
+    ASSERT_NE(wv, nullptr);
+    const int64_t blocks = CoTaskMemLiveBlocks();
+    NavStartResult r = wv->RaiseNavigationStarting(c.uri, c.userInitiated, c.options);
+    EXPECT_EQ(CoTaskMemLiveBlocks(), blocks) << "the address text is freed";
+    EXPECT_EQ(r.cancelWrites, c.cancelWrites);
+    if (c.page) {
+      EXPECT_EQ(wv->NavigatedStrings(), std::vector<String>{*c.page});
+      // Cancelled first, then the page asked for.
+      auto put = std::find(r.calls.begin(), r.calls.end(), "put_Cancel");
+      EXPECT_NE(put, r.calls.end());
+    } else {
+      EXPECT_TRUE(wv->NavigatedStrings().empty());
+    }
+    EXPECT_EQ(form->edtAddress->Text(), c.field);
+    EXPECT_EQ(form->tbCancel->Enabled(), c.cancelEnabled);
+  }
+}
+
+TEST_F(NavigationTest, FrameNavigationIsCancelledSilently) {
+  TEdgeBrowserMainForm* form = NewWindow();
+  ScriptedWebView* wv = WebViewOf(form);
+  form->edtAddress->SetText(u"http://127.0.0.1/page");
+  form->tbCancel->SetEnabled(false);
+  NavStartResult blocked = wv->RaiseNavigationStarting(u"http://ads.doubleclick.net/f", true, {.frame = true});
+  EXPECT_EQ(blocked.cancelWrites, std::vector<BOOL>{TRUE});
+  NavStartResult allowed = wv->RaiseNavigationStarting(u"http://127.0.0.1/f", true, {.frame = true});
+  EXPECT_TRUE(allowed.cancelWrites.empty()) << "an allowed frame is left untouched";
+  NavStartResult unreadable = wv->RaiseNavigationStarting(u"http://doubleclick.net/", true,
+                                                          {.failGetUri = true, .frame = true});
+  EXPECT_TRUE(unreadable.cancelWrites.empty());
+  EXPECT_TRUE(wv->NavigatedStrings().empty());
+  EXPECT_EQ(form->edtAddress->Text(), u"http://127.0.0.1/page");
+  EXPECT_FALSE(form->tbCancel->Enabled());
+}
+
+TEST_F(NavigationTest, EnabledStateThroughTheLifeOfTheAddressBar) {
+  TEdgeBrowserMainForm* form = NewWindow(false);
+  TControl* controls[] = {form->tbBack, form->tbForward, form->tbReload, form->tbCancel, form->tbGo, form->edtAddress};
+  auto states = [&] {
+    std::vector<bool> s;
+    for (TControl* c : controls) s.push_back(c->Enabled());
+    return s;
+  };
+  using V = std::vector<bool>;
+  EXPECT_EQ(states(), (V{false, false, false, false, false, false})) << "form resource";
+  runtime.Pump();
+  ScriptedWebView* wv = WebViewOf(form);
+  ASSERT_NE(wv, nullptr);
+  EXPECT_EQ(states(), (V{false, false, true, true, true, true})) << "creation completed";
+  wv->RaiseNavigationCompleted(true);
+  EXPECT_EQ(states(), (V{false, false, true, false, true, true})) << "navigation completed";
+  wv->RaiseNavigationStarting(u"http://127.0.0.1/", true);
+  EXPECT_EQ(states(), (V{false, false, true, true, true, true})) << "navigation starting";
+  wv->RaiseNavigationCompleted(false, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, true);
+  EXPECT_EQ(states(), (V{false, false, true, false, true, true})) << "frame completed";
+  wv->SetCanGoBack(true);
+  wv->RaiseHistoryChanged();
+  EXPECT_EQ(states(), (V{true, false, true, false, true, true}));
+  wv->SetCanGoBack(false);
+  wv->SetCanGoForward(true);
+  wv->RaiseHistoryChanged();
+  EXPECT_EQ(states(), (V{false, true, true, false, true, true}));
+}
+
+TEST_F(NavigationTest, ButtonsDriveTheWebView) {
+  TEdgeBrowserMainForm* form = NewWindow();
+  ScriptedWebView* wv = WebViewOf(form);
+  form->tbBack->Click();
+  form->tbForward->Click();
+  form->tbReload->Click();
+  form->tbCancel->Click();
+  EXPECT_EQ(wv->CallCount("GoBack"), 1);
+  EXPECT_EQ(wv->CallCount("GoForward"), 1);
+  EXPECT_EQ(wv->CallCount("Reload"), 1);
+  EXPECT_EQ(wv->CallCount("Stop"), 1);
+}
+
+TEST_F(NavigationTest, SourceChangedFollowsTheControlsAddress) {
+  TEdgeBrowserMainForm* form = NewWindow();
+  ScriptedWebView* wv = WebViewOf(form);
+  wv->SetSource(u"http://127.0.0.1:7/redirected");
+  wv->RaiseSourceChanged(true);
+  EXPECT_EQ(form->edtAddress->Text(), u"http://127.0.0.1:7/redirected");
+  wv->SetSource(u"About:Blank");
+  wv->RaiseSourceChanged(true);
+  EXPECT_EQ(form->edtAddress->Text(), u"");
+}
+
+TEST_F(NavigationTest, CompletedNavigationReleasesThePostObjects) {
+  TEdgeBrowserMainForm* form = NewWindow();
+  form->FPostDataStream = std::make_unique<TMemoryStream>();
+  form->FPostDataIStream = Make<TStreamAdapter>(form->FPostDataStream.get(), soReference);
+  WebViewOf(form)->RaiseNavigationCompleted(false);
+  EXPECT_EQ(form->FPostDataStream, nullptr);
+  EXPECT_FALSE(form->FPostDataIStream);
+  EXPECT_FALSE(form->FWebResourceRequest);
+}
+
+TEST_F(NavigationTest, CreationFailureBoxes) {
+  struct Case {
+    HRESULT hr;
+    ScriptedRuntime::FailMode mode;
+    const char16_t* text;
+  } cases[] = {
+      {HRESULT_FILE_NOT_FOUND, ScriptedRuntime::FailMode::ThroughHandler,
+       u"Could not find Edge installation. Do you have a version installed that''s compatible with this WebView2 "
+       u"SDK version?"},
+      {E_FAIL, ScriptedRuntime::FailMode::InCall, u"Failed to initialise Edge loader"},
+      {E_ACCESSDENIED, ScriptedRuntime::FailMode::ThroughHandler, u"Failed to initialise Edge: Access is denied"},
+      {static_cast<HRESULT>(0x80041234u), ScriptedRuntime::FailMode::InCall,
+       u"Failed to initialise Edge: Error 0x80041234"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.text));
+    dialogs->ClearRecords();
+    runtime.FailEnvironmentCreation(c.hr, c.mode);
+    TEdgeBrowserMainForm* form = NewWindow();
+    ASSERT_EQ(dialogs->Count(Kind::MessageBox), 1);
+    const auto* box = dialogs->Last(Kind::MessageBox);
+    EXPECT_EQ(box->text, c.text);
+    EXPECT_EQ(box->caption, u"Edge initialisation error");
+    EXPECT_EQ(box->flags, 0x10u);
+    EXPECT_FALSE(form->tbGo->Enabled());
+    EXPECT_FALSE(form->edtAddress->Enabled());
+    EXPECT_EQ(form->EdgeBrowser->BrowserControlState(), TBrowserControlState::Failed);
+    // Go after a failed creation starts none.
+    const int environments = runtime.EnvironmentCount();
+    form->tbGo->Click();
+    runtime.Pump();
+    EXPECT_EQ(runtime.EnvironmentCount(), environments);
+  }
+}
+
+TEST_F(NavigationTest, SecondSuccessEnablesTheSameControlsAgain) {
+  TEdgeBrowserMainForm* form = NewWindow();
+  form->EdgeBrowser->CloseWebView();
+  form->edtAddress->SetText(u"127.0.0.1:3/");
+  form->tbGo->Click();  // no web view: Go creates one and opens the address after
+  runtime.Pump();
+  ASSERT_NE(WebViewOf(form), nullptr);
+  EXPECT_EQ(WebViewOf(form)->Navigations(), std::vector<String>{u"http://127.0.0.1:3/"});
+  EXPECT_TRUE(form->tbReload->Enabled());
+  EXPECT_TRUE(form->tbCancel->Enabled());
+}
+}  // namespace

@@ -1,0 +1,118 @@
+#pragma once
+// Main windows on the real engine, against pages this test serves on
+// 127.0.0.1, with scripted dialogs and a settings file of their own.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "MainFormU.h"
+#include "support/HttpServer.h"
+#include "support/ScriptedDialogs.h"
+#include "webview/Callback.h"
+#include "winapi/Module.h"
+
+class EngineWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tarnwick-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    SetModuleFileNameOverride(FromUtf8(dir_ + "/tarnwick"));
+    Application->SetExeName(FromUtf8(dir_ + "/tarnwick"));
+    dialogs = ScriptedDialogs::Install();
+  }
+
+  void TearDown() override {
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) (*it)->Free();
+    windows_.clear();
+    // Let the engine finish tearing the pages down before the next test.
+    Spin(200);
+    Application->SetDialogService(nullptr);
+    SetModuleFileNameOverride(String());
+    Application->SetExeName(String());
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  std::string IniPath() const { return dir_ + "/tarnwick.ini"; }
+  std::string Dir() const { return dir_; }
+  void WriteIni(const std::string& bytes) const {
+    std::ofstream(IniPath(), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::string ReadIni() const {
+    std::ifstream in(IniPath(), std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  // Runs the event loop until pred holds or the time is up.
+  static bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+      if (t.elapsed() > timeoutMs) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(5);
+    }
+    return true;
+  }
+  static void Spin(int ms) {
+    WaitFor([] { return false; }, ms);
+  }
+
+  // A shown window whose start page is `startPath` on the test's server,
+  // once that page has completed.
+  TEdgeBrowserMainForm* OpenWindow(const std::string& startPath, const std::string& extraIni = "") {
+    WriteIni("[Parm1]\r\nUrlStr=" + server.Url(startPath) + "\r\n" + extraIni);
+    auto* form = new TEdgeBrowserMainForm(Application);
+    windows_.push_back(form);
+    auto previous = form->EdgeBrowser->OnNavigationCompleted;
+    form->EdgeBrowser->OnNavigationCompleted = [this, previous, form](TCustomEdgeBrowser* s, bool ok,
+                                                                      COREWEBVIEW2_WEB_ERROR_STATUS st) {
+      if (previous) previous(s, ok, st);
+      ++completed_[form];
+    };
+    form->Show();
+    EXPECT_TRUE(WaitForCompletions(form, 1)) << "the start page did not load";
+    return form;
+  }
+
+  int Completions(TEdgeBrowserMainForm* form) { return completed_[form]; }
+  bool WaitForCompletions(TEdgeBrowserMainForm* form, int n, int timeoutMs = 20000) {
+    return WaitFor([&] { return completed_[form] >= n; }, timeoutMs);
+  }
+
+  // The script's value as the runtime's JSON text; "<timeout>" when none came.
+  String RunScript(TEdgeBrowserMainForm* form, const String& script) {
+    ICoreWebView2* wv = form->EdgeBrowser->DefaultInterface();
+    if (!wv) return u"<no web view>";
+    // Shared, so a late answer after a time-out writes nowhere dangerous.
+    auto state = std::make_shared<std::pair<bool, String>>(false, u"<timeout>");
+    auto handler = Callback<ICoreWebView2ExecuteScriptCompletedHandler>([state](HRESULT, LPCWSTR json) {
+      state->second = json ? String(json) : String();
+      state->first = true;
+      return S_OK;
+    });
+    wv->ExecuteScript(script.c_str(), handler.Get());
+    WaitFor([&] { return state->first; }, 10000);
+    return state->second;
+  }
+
+  HttpServer server;
+  std::shared_ptr<ScriptedDialogs> dialogs;
+
+ private:
+  std::string dir_;
+  std::vector<TEdgeBrowserMainForm*> windows_;
+  std::map<TEdgeBrowserMainForm*, int> completed_;
+};

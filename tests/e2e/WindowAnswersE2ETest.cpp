@@ -1,0 +1,191 @@
+// The main window answering real pages on the engine: title, script dialogs,
+// permissions, new windows, a killed page process and blocked images.
+#include <QBuffer>
+#include <QImage>
+
+#include "E2EWindow.h"
+
+namespace {
+
+using Kind = ScriptedDialogs::Kind;
+
+std::string PngBytes() {
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+class WindowAnswersE2E : public EngineWindowTest {
+ protected:
+  void SetUp() override {
+    EngineWindowTest::SetUp();
+    server.ServeBytes("/", "<html><head><title>Erste Seite</title></head><body>start</body></html>", "text/html");
+    server.ServeBytes("/popup", "<html><head><title>Popup</title></head><body>popup</body></html>", "text/html");
+    server.ServeBytes("/img/a.png", PngBytes(), "image/png");
+    server.ServeBytes("/img/b.png", PngBytes(), "image/png");
+  }
+
+  // Serves a page whose script runs once it has loaded.
+  void ServeScriptPage(const std::string& path, const std::string& script) {
+    server.ServeBytes(path,
+                      "<html><head><title>waiting</title></head><body><script>setTimeout(function(){" + script +
+                          "}, 50);</script></body></html>",
+                      "text/html");
+  }
+  bool WaitForCaption(TEdgeBrowserMainForm* form, const String& caption, int timeoutMs = 20000) {
+    return WaitFor([&] { return form->Caption() == caption; }, timeoutMs);
+  }
+};
+
+TEST_F(WindowAnswersE2E, PageTitleBecomesTheCaption) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  ASSERT_TRUE(WaitForCaption(form, u"Erste Seite")) << ToUtf8(form->Caption());
+  RunScript(form, u"document.title = 'Zweite «Seite»'");
+  EXPECT_TRUE(WaitForCaption(form, u"Zweite «Seite»")) << ToUtf8(form->Caption());
+}
+
+TEST_F(WindowAnswersE2E, ScriptDialogsReachTheWindowsOwnBoxes) {
+  ServeScriptPage("/dialogs",
+                  "alert('A1'); var c = confirm('C1'); var p = prompt('P1', 'def');"
+                  "document.title = 'done:' + c + ':' + p;");
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  ASSERT_NE(form->EdgeBrowser->SettingsInterface(), nullptr);
+  form->EdgeBrowser->SettingsInterface()->put_AreDefaultScriptDialogsEnabled(FALSE);
+  const String page = server.UrlW("/dialogs");
+  const String says = u"The page at '" + page + u"' says:\n\n";
+
+  struct Row {
+    int confirmAnswer;
+    bool promptOk;
+    const char16_t* typed;
+    const char16_t* caption;
+  };
+  const Row rows[] = {
+      {IDYES, true, u"getippt", u"done:true:getippt"},
+      {IDNO, false, u"", u"done:false:null"},
+      {IDYES, true, u"", u"done:true:"},  // an empty field is still an answer
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ToUtf8(row.caption));
+    dialogs->ClearRecords();
+    dialogs->QueueAnswer(IDOK);
+    dialogs->QueueAnswer(row.confirmAnswer);
+    dialogs->QueueInput(row.promptOk, row.typed);
+    form->EdgeBrowser->Navigate(page);
+    ASSERT_TRUE(WaitForCaption(form, row.caption)) << ToUtf8(form->Caption());
+    const auto& records = dialogs->Records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].kind, Kind::MessageBox);
+    EXPECT_EQ(records[0].text, says + u"A1");
+    EXPECT_EQ(records[0].caption, u"Script Dialog");
+    EXPECT_EQ(records[0].flags, 0x30u);
+    EXPECT_EQ(records[1].kind, Kind::MessageBox);
+    EXPECT_EQ(records[1].text, says + u"C1");
+    EXPECT_EQ(records[1].flags, 0x24u);
+    EXPECT_EQ(records[2].kind, Kind::InputQuery);
+    EXPECT_EQ(records[2].caption, u"Script dialog");
+    EXPECT_EQ(records[2].text, says + u"P1");
+    EXPECT_EQ(records[2].value, u"def");
+  }
+}
+
+TEST_F(WindowAnswersE2E, PermissionQuestionAndThePagesAnswer) {
+  ServeScriptPage("/notify",
+                  "Notification.requestPermission().then(function(p){ document.title = 'perm:' + p; });");
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  const String prefix = u"Do you want to grant permission for Notifications to the website at ";
+  const String suffix = u"?\n\nThis request did not come from a user gesture.";
+  struct Row {
+    int answer;
+    const char16_t* caption;
+  };
+  const Row rows[] = {{IDYES, u"perm:granted"}, {IDNO, u"perm:denied"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ToUtf8(row.caption));
+    dialogs->ClearRecords();
+    dialogs->QueueAnswer(row.answer);
+    form->EdgeBrowser->Navigate(server.UrlW("/notify"));
+    ASSERT_TRUE(WaitForCaption(form, row.caption)) << ToUtf8(form->Caption());
+    ASSERT_EQ(dialogs->Records().size(), 1u);
+    const auto& box = dialogs->Records()[0];
+    EXPECT_EQ(box.caption, u"Permission Request");
+    EXPECT_EQ(box.flags, 0x34u);
+    EXPECT_TRUE(StartsStr(prefix, box.text)) << ToUtf8(box.text);
+    EXPECT_TRUE(EndsStr(suffix, box.text)) << ToUtf8(box.text);
+    EXPECT_NE(box.text.find(u"http://127.0.0.1:" + IntToStr(server.Port())), String::npos) << ToUtf8(box.text);
+  }
+}
+
+TEST_F(WindowAnswersE2E, NewWindowIsAskedForAndRefusedOrOpened) {
+  ServeScriptPage("/opener", "window.open('/popup'); document.title = 'asked';");
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+
+  dialogs->QueueAnswer(mrNo);
+  form->EdgeBrowser->Navigate(server.UrlW("/opener"));
+  ASSERT_TRUE(WaitForCaption(form, u"asked"));
+  ASSERT_EQ(dialogs->Count(Kind::MessageDlg), 1);
+  EXPECT_EQ(dialogs->Last(Kind::MessageDlg)->text, u"Allow new window");
+  EXPECT_EQ(dialogs->Last(Kind::MessageDlg)->dlgType, mtConfirmation);
+  Spin(1500);
+  EXPECT_EQ(server.RequestCount("/popup"), 0);
+
+  dialogs->QueueAnswer(mrYes);
+  RunScript(form, u"document.title = 'again'");
+  ASSERT_TRUE(WaitForCaption(form, u"again"));
+  form->EdgeBrowser->Navigate(server.UrlW("/opener"));
+  ASSERT_TRUE(WaitForCaption(form, u"asked"));
+  EXPECT_EQ(dialogs->Count(Kind::MessageDlg), 2);
+  EXPECT_TRUE(WaitFor([&] { return server.RequestCount("/popup") == 1; })) << "the opened window loaded nothing";
+}
+
+TEST_F(WindowAnswersE2E, KilledPageProcessAsksAndYesBringsThePageBack) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  ASSERT_TRUE(WaitForCaption(form, u"Erste Seite"));
+  ICoreWebView2* before = form->EdgeBrowser->DefaultInterface();
+  const int served = server.RequestCount("/");
+  dialogs->QueueAnswer(IDYES);
+  form->EdgeBrowser->Navigate(u"edge://crash");
+  ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) >= 1; }, 30000));
+  const auto* box = dialogs->Last(Kind::MessageBox);
+  EXPECT_EQ(box->text, u"Browser process exited unexpectedly. Recreate webview?");
+  EXPECT_EQ(box->caption, u"Browser process exited");
+  EXPECT_EQ(box->flags, 0x24u);
+  // A new web view, and the page it showed loaded again.
+  ASSERT_TRUE(WaitFor([&] {
+    return form->EdgeBrowser->WebViewCreated() && form->EdgeBrowser->DefaultInterface() != before &&
+           server.RequestCount("/") > served;
+  }, 30000));
+  EXPECT_EQ(RunScript(form, u"document.body.textContent"), u"\"start\"");
+  EXPECT_EQ(dialogs->Count(Kind::MessageBox), 1);
+}
+
+TEST_F(WindowAnswersE2E, BlockedImagesFailAndNeverReachTheServer) {
+  const std::string page = "<html><head><title>images</title></head><body>"
+                           "<img id=i src='/img/%s' onload=\"document.title='img:load'\" "
+                           "onerror=\"document.title='img:error'\"></body></html>";
+  auto pageFor = [&](const std::string& img) {
+    std::string p = page;
+    p.replace(p.find("%s"), 2, img);
+    return p;
+  };
+  server.ServeBytes("/blocked", pageFor("a.png"), "text/html");
+  server.ServeBytes("/shown", pageFor("b.png"), "text/html");
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+
+  form->FBlockImages = true;
+  form->EdgeBrowser->Navigate(server.UrlW("/blocked"));
+  ASSERT_TRUE(WaitForCaption(form, u"img:error")) << ToUtf8(form->Caption());
+  EXPECT_EQ(server.RequestCount("/blocked"), 1);  // the document itself passes
+  EXPECT_EQ(server.RequestCount("/img/a.png"), 0);
+
+  form->FBlockImages = false;
+  form->EdgeBrowser->Navigate(server.UrlW("/shown"));
+  ASSERT_TRUE(WaitForCaption(form, u"img:load")) << ToUtf8(form->Caption());
+  EXPECT_EQ(server.RequestCount("/img/b.png"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+#pragma once
+// A web view of the real engine on a top-level widget, with the events it
+// raised recorded in order.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/HttpServer.h"
+#include "webview/Callback.h"
+#include "webview/WebView2.h"
+
+inline std::string Utf8(const String& s) { return ToUtf8(s); }
+
+// Takes a runtime text and frees it.
+inline std::string TakeText(LPWSTR p) {
+  std::string s = p ? ToUtf8(String(p)) : std::string();
+  CoTaskMemFree(p);
+  return s;
+}
+
+inline void Spin(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+}
+
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+struct NavRecord {
+  std::string event;  // "starting", "completed", ...
+  std::string uri;
+  UINT64 id = 0;
+  bool flag = false;  // user-initiated for starting, success for completed, new document for source
+};
+inline NavRecord Rec(const char* event) {
+  NavRecord r;
+  r.event = event;
+  return r;
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tarnwick-engine-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    folder_ = tmpl;
+    host_ = new QWidget;
+    host_->resize(800, 600);
+    host_->show();
+    CreateWebView();
+  }
+
+  void TearDown() override {
+    if (controller) controller->Close();
+    // Windows the engine opened for the page would keep the server busy.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != host_) w->close();
+    webView = nullptr;
+    controller = nullptr;
+    environment = nullptr;
+    delete host_;
+    Spin(100);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  void CreateWebView() {
+    TWebViewEnvironmentOptions options;
+    options.UserDataFolder = FromUtf8(folder_);
+    options.TargetCompatibleBrowserVersion = u"101.0.1210.39";
+    HRESULT envResult = E_PENDING_MARK;
+    ASSERT_EQ(S_OK, CreateCoreWebView2EnvironmentWithOptions(
+                        options, Callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+                                     [&](HRESULT hr, ICoreWebView2Environment* env) {
+                                       envResult = hr;
+                                       environment = env;
+                                       return S_OK;
+                                     })
+                                     .Get()));
+    ASSERT_EQ(E_PENDING_MARK, envResult) << "the completion must not run inside the call";
+    ASSERT_TRUE(WaitFor([&] { return envResult != E_PENDING_MARK; }));
+    ASSERT_EQ(S_OK, envResult);
+    HRESULT ctlResult = E_PENDING_MARK;
+    ASSERT_EQ(S_OK, environment->CreateCoreWebView2Controller(
+                        static_cast<HWND>(host_->winId()),
+                        Callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+                            [&](HRESULT hr, ICoreWebView2Controller* c) {
+                              ctlResult = hr;
+                              controller = c;
+                              return S_OK;
+                            })
+                            .Get()));
+    ASSERT_TRUE(WaitFor([&] { return ctlResult != E_PENDING_MARK; }));
+    ASSERT_EQ(S_OK, ctlResult);
+    ASSERT_EQ(S_OK, controller->put_Bounds(RECT{0, 0, 800, 600}));
+    ASSERT_EQ(S_OK, controller->get_CoreWebView2(&webView));
+    Record();
+  }
+
+  // Records the navigation events in the order they arrive.
+  void Record() {
+    EventRegistrationToken t;
+    webView->add_NavigationStarting(
+        Callback<ICoreWebView2NavigationStartingEventHandler>([this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
+          NavRecord r = Rec("starting");
+          LPWSTR uri = nullptr;
+          a->get_Uri(&uri);
+          r.uri = TakeText(uri);
+          a->get_NavigationId(&r.id);
+          BOOL user = FALSE;
+          a->get_IsUserInitiated(&user);
+          r.flag = user;
+          log.push_back(r);
+          if (onStarting) onStarting(a);
+          return S_OK;
+        }).Get(),
+        &t);
+    webView->add_NavigationCompleted(Callback<ICoreWebView2NavigationCompletedEventHandler>(
+                                         [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* a) {
+                                           NavRecord r = Rec("completed");
+                                           a->get_NavigationId(&r.id);
+                                           BOOL ok = FALSE;
+                                           a->get_IsSuccess(&ok);
+                                           r.flag = ok;
+                                           log.push_back(r);
+                                           return S_OK;
+                                         })
+                                         .Get(),
+                                     &t);
+    webView->add_SourceChanged(Callback<ICoreWebView2SourceChangedEventHandler>(
+                                   [this](ICoreWebView2* w, ICoreWebView2SourceChangedEventArgs* a) {
+                                     NavRecord r = Rec("source");
+                                     LPWSTR uri = nullptr;
+                                     w->get_Source(&uri);
+                                     r.uri = TakeText(uri);
+                                     BOOL fresh = FALSE;
+                                     a->get_IsNewDocument(&fresh);
+                                     r.flag = fresh;
+                                     log.push_back(r);
+                                     return S_OK;
+                                   })
+                                   .Get(),
+                               &t);
+    webView->add_ContentLoading(Callback<ICoreWebView2ContentLoadingEventHandler>(
+                                    [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* a) {
+                                      NavRecord r = Rec("content");
+                                      a->get_NavigationId(&r.id);
+                                      log.push_back(r);
+                                      return S_OK;
+                                    })
+                                    .Get(),
+                                &t);
+    webView->add_HistoryChanged(Callback<ICoreWebView2HistoryChangedEventHandler>([this](ICoreWebView2*, IUnknown*) {
+                                  log.push_back(Rec("history"));
+                                  return S_OK;
+                                }).Get(),
+                                &t);
+    webView->add_DocumentTitleChanged(Callback<ICoreWebView2DocumentTitleChangedEventHandler>(
+                                          [this](ICoreWebView2* w, IUnknown*) {
+                                            NavRecord r = Rec("title");
+                                            LPWSTR title = nullptr;
+                                            w->get_DocumentTitle(&title);
+                                            r.uri = TakeText(title);
+                                            log.push_back(r);
+                                            return S_OK;
+                                          })
+                                          .Get(),
+                                      &t);
+  }
+
+  int Count(const std::string& event) const {
+    int n = 0;
+    for (auto& r : log) n += r.event == event;
+    return n;
+  }
+  // Every navigation id that started has completed.
+  bool AllCompleted() const {
+    for (auto& s : log) {
+      if (s.event != "starting") continue;
+      bool found = false;
+      for (auto& c : log) found = found || (c.event == "completed" && c.id == s.id);
+      if (!found) return false;
+    }
+    return true;
+  }
+  int IndexOf(const std::string& event, size_t from = 0) const {
+    for (size_t i = from; i < log.size(); ++i)
+      if (log[i].event == event) return static_cast<int>(i);
+    return -1;
+  }
+  bool Titled(const std::string& title) const {
+    for (auto& r : log)
+      if (r.event == "title" && r.uri == title) return true;
+    return false;
+  }
+
+  // Navigates and waits until every started navigation has completed.
+  void NavigateAndWait(const std::string& url) {
+    const int before = Count("completed");
+    ASSERT_EQ(S_OK, webView->Navigate(FromUtf8(url).c_str()));
+    ASSERT_TRUE(WaitFor([&] { return Count("completed") > before && AllCompleted(); }))
+        << "navigation to " << url << " did not complete";
+  }
+
+  // Runs a script and waits for its JSON result.
+  std::string Run(const std::string& script, HRESULT* result = nullptr) {
+    bool done = false;
+    std::string json;
+    HRESULT hr = E_FAIL;
+    EXPECT_EQ(S_OK, webView->ExecuteScript(FromUtf8(script).c_str(),
+                                           Callback<ICoreWebView2ExecuteScriptCompletedHandler>([&](HRESULT h, LPCWSTR j) {
+                                             hr = h;
+                                             json = j ? ToUtf8(String(j)) : std::string();
+                                             done = true;
+                                             return S_OK;
+                                           }).Get()));
+    EXPECT_TRUE(WaitFor([&] { return done; })) << script;
+    if (result) *result = hr;
+    return json;
+  }
+
+  static constexpr HRESULT E_PENDING_MARK = static_cast<HRESULT>(0x8000000Au);
+
+  HttpServer server;
+  std::string folder_;
+  QWidget* host_ = nullptr;
+  ComPtr<ICoreWebView2Environment> environment;
+  ComPtr<ICoreWebView2Controller> controller;
+  ComPtr<ICoreWebView2> webView;
+  std::vector<NavRecord> log;
+  std::function<void(ICoreWebView2NavigationStartingEventArgs*)> onStarting;
+};

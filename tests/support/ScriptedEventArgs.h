@@ -1,0 +1,454 @@
+#pragma once
+// The arguments objects the scripted web view hands to handlers. Each logs
+// the calls made on it in order and keeps what was written, so a raise can
+// report it once the handlers ran. Getters can be made to fail.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/ScriptedRecords.h"
+#include "webview/WebView2.h"
+
+namespace scripted {
+
+// Hands out a runtime text, or fails leaving the slot empty.
+inline HRESULT GiveText(LPWSTR* out, StringView text, bool fail = false) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (fail) return E_FAIL;
+  *out = CoTaskMemDup(text);
+  return S_OK;
+}
+template <class T>
+HRESULT GiveValue(T* out, T value, bool fail = false) {
+  if (!out) return E_POINTER;
+  if (fail) return E_FAIL;
+  *out = value;
+  return S_OK;
+}
+
+// The call log every arguments object keeps.
+class CallLog {
+ public:
+  const std::vector<std::string>& Calls() const { return calls_; }
+
+ protected:
+  void Note(const char* method) { calls_.emplace_back(method); }
+
+ private:
+  std::vector<std::string> calls_;
+};
+
+class Deferral : public RuntimeClass<ICoreWebView2Deferral> {
+ public:
+  HRESULT Complete() override {
+    completed = true;
+    return S_OK;
+  }
+  bool completed = false;
+};
+
+class WebResourceResponse : public RuntimeClass<ICoreWebView2WebResourceResponse> {
+ public:
+  WebResourceResponse(IStream* content, ScriptedResponseRecord record) : content_(content), record_(std::move(record)) {}
+  HRESULT get_Content(IStream** content) override {
+    if (!content) return E_POINTER;
+    *content = content_.Get();
+    if (*content) (*content)->AddRef();
+    return S_OK;
+  }
+  HRESULT get_StatusCode(int* statusCode) override { return GiveValue(statusCode, record_.statusCode); }
+  HRESULT get_ReasonPhrase(LPWSTR* reasonPhrase) override { return GiveText(reasonPhrase, record_.reasonPhrase); }
+  const ScriptedResponseRecord& Record() const { return record_; }
+
+ private:
+  ComPtr<IStream> content_;
+  ScriptedResponseRecord record_;
+};
+
+class NavigationStartingArgs : public RuntimeClass<ICoreWebView2NavigationStartingEventArgs>, public CallLog {
+ public:
+  NavigationStartingArgs(String uri, bool userInitiated, UINT64 id, const NavOptions& o)
+      : uri_(std::move(uri)), userInitiated_(userInitiated), id_(id), options_(o) {}
+  HRESULT get_Uri(LPWSTR* uri) override {
+    Note("get_Uri");
+    return GiveText(uri, uri_, options_.failGetUri);
+  }
+  HRESULT get_IsUserInitiated(BOOL* v) override {
+    Note("get_IsUserInitiated");
+    return GiveValue<BOOL>(v, userInitiated_ ? TRUE : FALSE, options_.failGetIsUserInitiated);
+  }
+  HRESULT get_IsRedirected(BOOL* v) override {
+    Note("get_IsRedirected");
+    return GiveValue<BOOL>(v, options_.redirected ? TRUE : FALSE);
+  }
+  HRESULT get_Cancel(BOOL* v) override {
+    Note("get_Cancel");
+    return GiveValue<BOOL>(v, cancel.value_or(FALSE));
+  }
+  HRESULT put_Cancel(BOOL v) override {
+    Note("put_Cancel");
+    cancelWrites.push_back(v);
+    if (options_.failPutCancel) return E_FAIL;
+    cancel = v;
+    return S_OK;
+  }
+  HRESULT get_NavigationId(UINT64* id) override {
+    Note("get_NavigationId");
+    return GiveValue(id, id_);
+  }
+  std::optional<BOOL> cancel;
+  std::vector<BOOL> cancelWrites;
+
+ private:
+  String uri_;
+  bool userInitiated_;
+  UINT64 id_;
+  NavOptions options_;
+};
+
+class NavigationCompletedArgs : public RuntimeClass<ICoreWebView2NavigationCompletedEventArgs>, public CallLog {
+ public:
+  NavigationCompletedArgs(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, UINT64 id)
+      : success_(success), status_(status), id_(id) {}
+  HRESULT get_IsSuccess(BOOL* v) override {
+    Note("get_IsSuccess");
+    return GiveValue<BOOL>(v, success_ ? TRUE : FALSE);
+  }
+  HRESULT get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* s) override {
+    Note("get_WebErrorStatus");
+    return GiveValue(s, status_);
+  }
+  HRESULT get_NavigationId(UINT64* id) override {
+    Note("get_NavigationId");
+    return GiveValue(id, id_);
+  }
+
+ private:
+  bool success_;
+  COREWEBVIEW2_WEB_ERROR_STATUS status_;
+  UINT64 id_;
+};
+
+class ContentLoadingArgs : public RuntimeClass<ICoreWebView2ContentLoadingEventArgs>, public CallLog {
+ public:
+  ContentLoadingArgs(UINT64 id, bool isErrorPage) : id_(id), errorPage_(isErrorPage) {}
+  HRESULT get_IsErrorPage(BOOL* v) override {
+    Note("get_IsErrorPage");
+    return GiveValue<BOOL>(v, errorPage_ ? TRUE : FALSE);
+  }
+  HRESULT get_NavigationId(UINT64* id) override {
+    Note("get_NavigationId");
+    return GiveValue(id, id_);
+  }
+
+ private:
+  UINT64 id_;
+  bool errorPage_;
+};
+
+class SourceChangedArgs : public RuntimeClass<ICoreWebView2SourceChangedEventArgs>, public CallLog {
+ public:
+  explicit SourceChangedArgs(bool isNewDocument) : newDocument_(isNewDocument) {}
+  HRESULT get_IsNewDocument(BOOL* v) override {
+    Note("get_IsNewDocument");
+    return GiveValue<BOOL>(v, newDocument_ ? TRUE : FALSE);
+  }
+
+ private:
+  bool newDocument_;
+};
+
+class NewWindowRequestedArgs : public RuntimeClass<ICoreWebView2NewWindowRequestedEventArgs>, public CallLog {
+ public:
+  NewWindowRequestedArgs(String uri, bool userInitiated, const NewWindowOptions& o)
+      : uri_(std::move(uri)), userInitiated_(userInitiated), options_(o) {}
+  HRESULT get_Uri(LPWSTR* uri) override {
+    Note("get_Uri");
+    return GiveText(uri, uri_, options_.failGetUri);
+  }
+  HRESULT put_NewWindow(ICoreWebView2* w) override {
+    Note("put_NewWindow");
+    newWindow = w;
+    return S_OK;
+  }
+  HRESULT get_NewWindow(ICoreWebView2** w) override {
+    Note("get_NewWindow");
+    if (!w) return E_POINTER;
+    *w = newWindow.Get();
+    if (*w) (*w)->AddRef();
+    return S_OK;
+  }
+  HRESULT put_Handled(BOOL v) override {
+    Note("put_Handled");
+    if (options_.failPutHandled) return E_FAIL;
+    handled = v;
+    return S_OK;
+  }
+  HRESULT get_Handled(BOOL* v) override {
+    Note("get_Handled");
+    return GiveValue<BOOL>(v, handled.value_or(FALSE));
+  }
+  HRESULT get_IsUserInitiated(BOOL* v) override {
+    Note("get_IsUserInitiated");
+    return GiveValue<BOOL>(v, userInitiated_ ? TRUE : FALSE, options_.failGetIsUserInitiated);
+  }
+  std::optional<BOOL> handled;
+  ComPtr<ICoreWebView2> newWindow;
+
+ private:
+  String uri_;
+  bool userInitiated_;
+  NewWindowOptions options_;
+};
+
+class PermissionRequestedArgs : public RuntimeClass<ICoreWebView2PermissionRequestedEventArgs>, public CallLog {
+ public:
+  PermissionRequestedArgs(String uri, COREWEBVIEW2_PERMISSION_KIND kind, bool userInitiated,
+                          const PermissionOptions& o)
+      : uri_(std::move(uri)), kind_(kind), userInitiated_(userInitiated), options_(o) {}
+  HRESULT get_Uri(LPWSTR* uri) override {
+    Note("get_Uri");
+    return GiveText(uri, uri_, options_.failGetUri);
+  }
+  HRESULT get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* k) override {
+    Note("get_PermissionKind");
+    return GiveValue(k, kind_, options_.failGetPermissionKind);
+  }
+  HRESULT get_IsUserInitiated(BOOL* v) override {
+    Note("get_IsUserInitiated");
+    return GiveValue<BOOL>(v, userInitiated_ ? TRUE : FALSE, options_.failGetIsUserInitiated);
+  }
+  HRESULT get_State(COREWEBVIEW2_PERMISSION_STATE* s) override {
+    Note("get_State");
+    return GiveValue(s, state.value_or(COREWEBVIEW2_PERMISSION_STATE_DEFAULT));
+  }
+  HRESULT put_State(COREWEBVIEW2_PERMISSION_STATE s) override {
+    Note("put_State");
+    if (options_.failPutState) return E_FAIL;
+    state = s;
+    return S_OK;
+  }
+  std::optional<COREWEBVIEW2_PERMISSION_STATE> state;
+
+ private:
+  String uri_;
+  COREWEBVIEW2_PERMISSION_KIND kind_;
+  bool userInitiated_;
+  PermissionOptions options_;
+};
+
+class ProcessFailedArgs : public RuntimeClass<ICoreWebView2ProcessFailedEventArgs> {
+ public:
+  explicit ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind) : kind_(kind) {}
+  HRESULT get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* k) override { return GiveValue(k, kind_); }
+
+ private:
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+};
+
+class ScriptDialogOpeningArgs : public RuntimeClass<ICoreWebView2ScriptDialogOpeningEventArgs>, public CallLog {
+ public:
+  ScriptDialogOpeningArgs(String uri, COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, String message, String defaultText,
+                          const ScriptDialogOptions& o)
+      : uri_(std::move(uri)), kind_(kind), message_(std::move(message)), defaultText_(std::move(defaultText)),
+        options_(o) {}
+  HRESULT get_Uri(LPWSTR* uri) override {
+    Note("get_Uri");
+    return GiveText(uri, uri_, options_.failGetUri);
+  }
+  HRESULT get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* k) override {
+    Note("get_Kind");
+    return GiveValue(k, kind_, options_.failGetKind);
+  }
+  HRESULT get_Message(LPWSTR* m) override {
+    Note("get_Message");
+    return GiveText(m, message_, options_.failGetMessage);
+  }
+  HRESULT Accept() override {
+    Note("Accept");
+    if (options_.failAccept) return E_FAIL;
+    accepted = true;
+    return S_OK;
+  }
+  HRESULT get_DefaultText(LPWSTR* t) override {
+    Note("get_DefaultText");
+    return GiveText(t, defaultText_, options_.failGetDefaultText);
+  }
+  HRESULT get_ResultText(LPWSTR* t) override {
+    Note("get_ResultText");
+    return GiveText(t, resultText.value_or(String()));
+  }
+  HRESULT put_ResultText(LPCWSTR t) override {
+    Note("put_ResultText");
+    if (options_.failPutResultText) return E_FAIL;
+    if (!t) return E_INVALIDARG;
+    resultText = String(t);
+    return S_OK;
+  }
+  HRESULT GetDeferral(ICoreWebView2Deferral** d) override {
+    Note("GetDeferral");
+    if (!d) return E_POINTER;
+    if (!deferral) deferral = Make<Deferral>();
+    *d = deferral.Get();
+    (*d)->AddRef();
+    return S_OK;
+  }
+  bool accepted = false;
+  std::optional<String> resultText;
+  ComPtr<Deferral> deferral;
+
+ private:
+  String uri_;
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND kind_;
+  String message_;
+  String defaultText_;
+  ScriptDialogOptions options_;
+};
+
+class HttpRequestHeaders : public RuntimeClass<ICoreWebView2HttpRequestHeaders> {
+ public:
+  HRESULT GetHeader(LPCWSTR name, LPWSTR* value) override {
+    if (!name) return E_INVALIDARG;
+    auto it = headers_.find(name);
+    if (it == headers_.end()) {
+      if (value) *value = nullptr;
+      return HRESULT_FILE_NOT_FOUND;
+    }
+    return GiveText(value, it->second);
+  }
+  HRESULT SetHeader(LPCWSTR name, LPCWSTR value) override {
+    if (!name || !value) return E_INVALIDARG;
+    headers_[name] = value;
+    return S_OK;
+  }
+
+ private:
+  std::map<String, String> headers_;
+};
+
+class WebResourceRequest : public RuntimeClass<ICoreWebView2WebResourceRequest> {
+ public:
+  WebResourceRequest(String uri, String method) : uri_(std::move(uri)), method_(std::move(method)) {}
+  HRESULT get_Uri(LPWSTR* uri) override { return GiveText(uri, uri_); }
+  HRESULT put_Uri(LPCWSTR uri) override {
+    if (!uri) return E_INVALIDARG;
+    uri_ = uri;
+    return S_OK;
+  }
+  HRESULT get_Method(LPWSTR* method) override { return GiveText(method, method_); }
+  HRESULT put_Method(LPCWSTR method) override {
+    if (!method) return E_INVALIDARG;
+    method_ = method;
+    return S_OK;
+  }
+  HRESULT get_Content(IStream** content) override {
+    if (!content) return E_POINTER;
+    *content = content_.Get();
+    if (*content) (*content)->AddRef();
+    return S_OK;
+  }
+  HRESULT put_Content(IStream* content) override {
+    content_ = content;
+    return S_OK;
+  }
+  HRESULT get_Headers(ICoreWebView2HttpRequestHeaders** headers) override {
+    if (!headers) return E_POINTER;
+    *headers = headers_.Get();
+    (*headers)->AddRef();
+    return S_OK;
+  }
+
+ private:
+  String uri_;
+  String method_;
+  ComPtr<IStream> content_;
+  ComPtr<HttpRequestHeaders> headers_ = Make<HttpRequestHeaders>();
+};
+
+class WebResourceRequestedArgs : public RuntimeClass<ICoreWebView2WebResourceRequestedEventArgs>, public CallLog {
+ public:
+  WebResourceRequestedArgs(String uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, const WebResourceOptions& o)
+      : request_(Make<WebResourceRequest>(std::move(uri), o.method)), context_(context), options_(o) {}
+  HRESULT get_Request(ICoreWebView2WebResourceRequest** r) override {
+    Note("get_Request");
+    if (!r) return E_POINTER;
+    *r = request_.Get();
+    (*r)->AddRef();
+    return S_OK;
+  }
+  HRESULT get_Response(ICoreWebView2WebResourceResponse** r) override {
+    Note("get_Response");
+    if (!r) return E_POINTER;
+    *r = response.Get();
+    if (*r) (*r)->AddRef();
+    return S_OK;
+  }
+  HRESULT put_Response(ICoreWebView2WebResourceResponse* r) override {
+    Note("put_Response");
+    if (options_.failPutResponse) return E_FAIL;
+    response = r;
+    return S_OK;
+  }
+  HRESULT GetDeferral(ICoreWebView2Deferral** d) override {
+    Note("GetDeferral");
+    if (!d) return E_POINTER;
+    if (!deferral) deferral = Make<Deferral>();
+    *d = deferral.Get();
+    (*d)->AddRef();
+    return S_OK;
+  }
+  HRESULT get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* c) override {
+    Note("get_ResourceContext");
+    return GiveValue(c, context_, options_.failGetResourceContext);
+  }
+  ComPtr<ICoreWebView2WebResourceResponse> response;
+  ComPtr<Deferral> deferral;
+
+ private:
+  ComPtr<WebResourceRequest> request_;
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT context_;
+  WebResourceOptions options_;
+};
+
+class DevToolsEventArgs : public RuntimeClass<ICoreWebView2DevToolsProtocolEventReceivedEventArgs>, public CallLog {
+ public:
+  explicit DevToolsEventArgs(String json) : json_(std::move(json)) {}
+  HRESULT get_ParameterObjectAsJson(LPWSTR* json) override {
+    Note("get_ParameterObjectAsJson");
+    return GiveText(json, json_);
+  }
+
+ private:
+  String json_;
+};
+
+class WebMessageArgs : public RuntimeClass<ICoreWebView2WebMessageReceivedEventArgs>, public CallLog {
+ public:
+  WebMessageArgs(String source, String json, std::optional<String> text)
+      : source_(std::move(source)), json_(std::move(json)), text_(std::move(text)) {}
+  HRESULT get_Source(LPWSTR* source) override {
+    Note("get_Source");
+    return GiveText(source, source_);
+  }
+  HRESULT get_WebMessageAsJson(LPWSTR* json) override {
+    Note("get_WebMessageAsJson");
+    return GiveText(json, json_);
+  }
+  HRESULT TryGetWebMessageAsString(LPWSTR* text) override {
+    Note("TryGetWebMessageAsString");
+    if (!text_) {
+      if (text) *text = nullptr;
+      return E_INVALIDARG;
+    }
+    return GiveText(text, *text_);
+  }
+
+ private:
+  String source_;
+  String json_;
+  std::optional<String> text_;
+};
+
+}  // namespace scripted

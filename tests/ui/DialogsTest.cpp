@@ -1,0 +1,277 @@
+#include <QDialog>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+
+#include "UiFixture.h"
+#include "ui/Dialogs.h"
+#include "ui/OpenDialog.h"
+#include "ui/QtDialogService.h"
+#include "ui/SaveDialog.h"
+
+namespace {
+// Runs `act` on the modal dialog as soon as it is open.
+void WhenModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(w);
+  });
+  timer->start();
+}
+
+void TypeInto(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+  }
+}
+
+void PressKey(QWidget* w, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+}
+
+QAbstractButton* ButtonWithText(QWidget* w, const QString& text) {
+  for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+}  // namespace
+
+class QtDialogsTest : public UiTest {
+ protected:
+  QtDialogService qt;
+};
+
+TEST_F(QtDialogsTest, InputQueryTakesAtMost255CharactersAndOkReturnsTheText) {
+  String value = u"window.getComputedStyle(document.body).backgroundColor";
+  QString seenTitle, seenPrompt, seenPreset, okText, cancelText;
+  bool presetSelected = false;
+  WhenModal([&](QWidget* dialog) {
+    seenTitle = dialog->windowTitle();
+    seenPrompt = dialog->findChild<QLabel*>()->text();
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("InputQueryEdit"));
+    seenPreset = edit->text();
+    presetSelected = edit->selectedText() == edit->text();
+    okText = dialog->findChild<QPushButton*>(QStringLiteral("InputQueryOK"))->text();
+    cancelText = dialog->findChild<QPushButton*>(QStringLiteral("InputQueryCancel"))->text();
+    TypeInto(edit, QString(300, u'y'));
+    dialog->findChild<QPushButton*>(QStringLiteral("InputQueryOK"))->click();
+  });
+  EXPECT_TRUE(qt.InputQuery(u"Inject Script", u"Enter script code:\nEnter the JavaScript code", value));
+  EXPECT_EQ(value, String(255, u'y')) << "the preset was selected, so typing replaced it";
+  EXPECT_EQ(seenTitle, QStringLiteral("Inject Script"));
+  EXPECT_EQ(seenPrompt, QStringLiteral("Enter script code:\nEnter the JavaScript code"));
+  EXPECT_EQ(seenPreset, QStringLiteral("window.getComputedStyle(document.body).backgroundColor"));
+  EXPECT_TRUE(presetSelected);
+  EXPECT_EQ(okText, QStringLiteral("OK"));
+  EXPECT_EQ(cancelText, QString::fromUtf8("キャンセル"));
+}
+
+TEST_F(QtDialogsTest, InputQueryCancelOrEscapeLeavesTheValue) {
+  for (bool escape : {false, true}) {
+    String value = u"preset";
+    WhenModal([&](QWidget* dialog) {
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("InputQueryEdit"));
+      TypeInto(edit, QStringLiteral("changed"));
+      if (escape)
+        PressKey(dialog, Qt::Key_Escape);
+      else
+        dialog->findChild<QPushButton*>(QStringLiteral("InputQueryCancel"))->click();
+    });
+    EXPECT_FALSE(qt.InputQuery(u"Proxy Server", u"Enter proxy server:", value)) << escape;
+    EXPECT_EQ(value, u"preset");
+  }
+}
+
+TEST_F(QtDialogsTest, ConfirmationDialogHasTheLibrarysTitleAndButtons) {
+  struct Case {
+    bool clickYes;
+    int result;
+  } cases[] = {{true, mrYes}, {false, mrNo}};
+  for (const Case& c : cases) {
+    QString title;
+    bool hasYes = false, hasNo = false;
+    WhenModal([&](QWidget* box) {
+      title = box->windowTitle();
+      QAbstractButton* yes = ButtonWithText(box, QString::fromUtf8("はい"));
+      hasYes = yes != nullptr;
+      hasNo = ButtonWithText(box, QString::fromUtf8("いいえ")) != nullptr;
+      if (c.clickYes && yes)
+        yes->click();
+      else
+        PressKey(box, Qt::Key_Escape);  // answers No when there is no Cancel
+    });
+    EXPECT_EQ(qt.MessageDlg(u"Do you want to download?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0), c.result);
+    EXPECT_EQ(title, QString::fromUtf8("確認"));
+    EXPECT_TRUE(hasYes);
+    EXPECT_TRUE(hasNo);
+  }
+}
+
+TEST_F(QtDialogsTest, MessageBoxIconAndButtonsFollowTheFlags) {
+  struct Case {
+    UINT flags;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton press;
+    int result;
+  } cases[] = {
+      {0x24, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, IDYES},
+      {0x34, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, IDNO},
+      {0x40, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, IDOK},
+      {0x10, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, IDOK},
+      {0x00, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, IDOK},
+  };
+  for (const Case& c : cases) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QString text, title;
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box) return;
+      icon = box->icon();
+      buttons = box->standardButtons();
+      text = box->text();
+      title = box->windowTitle();
+      box->button(c.press)->click();
+    });
+    EXPECT_EQ(qt.MessageBox(u"Process ID: 42\n", u"Process Info", c.flags), c.result) << c.flags;
+    EXPECT_EQ(icon, c.icon) << c.flags;
+    EXPECT_EQ(buttons, c.buttons) << c.flags;
+    EXPECT_EQ(text, QStringLiteral("Process ID: 42\n"));
+    EXPECT_EQ(title, QStringLiteral("Process Info"));
+  }
+}
+
+TEST_F(QtDialogsTest, FileDialogFiltersAndSaveWithDefaultExtension) {
+  struct Case {
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {
+      {u"PNG files (*.png)|*.png", u"PNG files (*.png) (*.png)"},
+      {u"PDF|*.pdf|All files|*.*", u"PDF (*.pdf);;All files (*.*)"},
+      {u"Images|*.png;*.jpg", u"Images (*.png *.jpg)"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QtDialogService::QtFilter(c.in), c.out);
+
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarnwick-ui-filedialog";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  TFileDialogRequest request;
+  request.Kind = TFileDialogKind::Save;
+  request.Title = u"Save Screenshot";
+  request.Filter = u"PNG|*.png";
+  request.DefaultExt = u"png";
+  request.InitialDir = FromUtf8(dir.string());
+  QString title, suffix;
+  bool saving = false;
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    if (!dialog) return;
+    title = dialog->windowTitle();
+    suffix = dialog->defaultSuffix();
+    saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+    dialog->selectFile(QStringLiteral("shot"));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  String name;
+  EXPECT_TRUE(qt.ExecuteFileDialog(request, name));
+  EXPECT_EQ(name, FromUtf8((dir / "shot.png").string()));
+  EXPECT_EQ(title, QStringLiteral("Save Screenshot"));
+  EXPECT_EQ(suffix, QStringLiteral("png"));
+  EXPECT_TRUE(saving);
+  std::filesystem::remove_all(dir);
+}
+
+class ScriptedDialogsTest : public UiTest {};
+
+TEST_F(ScriptedDialogsTest, RecordsEveryDialogAndAnswersFromTheQueues) {
+  dialogs->QueueAnswer(IDYES);
+  dialogs->QueueAnswer(mrNo);
+  dialogs->QueueInput(true, String(300, u'z'));
+  dialogs->QueueInput(false, u"ignored");
+  EXPECT_EQ(Application->MessageBox(u"Crash?", u"Process failed", 0x24), IDYES);
+  EXPECT_EQ(MessageDlg(u"Download?", mtConfirmation, TMsgDlgButtons() << mbYes << mbNo, 0), mrNo);
+  String v = u"preset";
+  EXPECT_TRUE(InputQuery(u"Post data", u"Enter post data:", v));
+  EXPECT_EQ(v.size(), 255u) << "as the real field would";
+  String w = u"keep";
+  EXPECT_FALSE(InputQuery(u"Post data", u"Enter post data:", w));
+  EXPECT_EQ(w, u"keep");
+  EXPECT_TRUE(dialogs->QueuesEmpty());
+  // Empty queues give the defaults, and are recorded too.
+  EXPECT_EQ(Application->MessageBox(u"t", u"c", 0x34), IDOK);
+  EXPECT_EQ(MessageDlg(u"m", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0), mrCancel);
+  String x = u"x";
+  EXPECT_FALSE(InputQuery(u"c", u"p", x));
+
+  const auto& r = dialogs->Records();
+  ASSERT_EQ(r.size(), 7u);
+  EXPECT_EQ(r[0].kind, ScriptedDialogs::Kind::MessageBox);
+  EXPECT_EQ(r[0].text, u"Crash?");
+  EXPECT_EQ(r[0].caption, u"Process failed");
+  EXPECT_EQ(r[0].flags, 0x24u);
+  EXPECT_EQ(r[1].kind, ScriptedDialogs::Kind::MessageDlg);
+  EXPECT_EQ(r[1].dlgType, mtConfirmation);
+  EXPECT_TRUE(r[1].buttons == (TMsgDlgButtons{mbYes, mbNo}));
+  EXPECT_EQ(r[1].caption, u"確認");
+  EXPECT_EQ(r[2].value, u"preset");
+  EXPECT_EQ(r[2].text, u"Enter post data:");
+  EXPECT_TRUE(r[2].accepted);
+  EXPECT_FALSE(r[3].accepted);
+  EXPECT_EQ(r[4].answer, IDOK);
+  EXPECT_EQ(r[5].answer, mrCancel);
+  EXPECT_FALSE(r[6].accepted);
+  EXPECT_EQ(dialogs->Count(ScriptedDialogs::Kind::InputQuery), 3);
+}
+
+TEST_F(ScriptedDialogsTest, FileDialogComponentsGoThroughTheService) {
+  TComponent owner(nullptr);
+  TSaveDialog save(&owner);
+  save.SetTitle(u"Print To PDF");
+  save.SetFilter(u"PDF|*.pdf");
+  save.SetDefaultExt(u"pdf");
+  save.SetOptions(save.Options() << ofOverwritePrompt);
+  save.SetFileName(u"page.pdf");
+  dialogs->QueueFileName(u"/tmp/out.pdf");
+  EXPECT_TRUE(save.Execute());
+  EXPECT_EQ(save.FileName(), u"/tmp/out.pdf");
+  const auto* r = dialogs->Last(ScriptedDialogs::Kind::FileDialog);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->file.Kind, TFileDialogKind::Save);
+  EXPECT_EQ(r->file.Title, u"Print To PDF");
+  EXPECT_EQ(r->file.Filter, u"PDF|*.pdf");
+  EXPECT_EQ(r->file.DefaultExt, u"pdf");
+  EXPECT_TRUE(r->file.Options.Contains(ofOverwritePrompt));
+  EXPECT_EQ(r->value, u"page.pdf");
+
+  TOpenDialog open(&owner);
+  open.SetFileName(u"msedgewebview2.exe");
+  dialogs->QueueFileCancel();
+  EXPECT_FALSE(open.Execute());
+  EXPECT_EQ(open.FileName(), u"msedgewebview2.exe");
+  EXPECT_FALSE(open.Execute()) << "empty queue cancels";
+  EXPECT_EQ(dialogs->Last(ScriptedDialogs::Kind::FileDialog)->file.Kind, TFileDialogKind::Open);
+}
+
+TEST_F(ScriptedDialogsTest, OnDialogSeesTheDialogWhileItIsOpen) {
+  std::vector<String> seen;
+  dialogs->OnDialog = [&](const ScriptedDialogs::Record& r) { seen.push_back(r.text); };
+  dialogs->QueueAnswer(IDNO);
+  Application->MessageBox(u"first", u"c", 0x24);
+  Application->ShowException(u"second");
+  EXPECT_EQ(seen, (std::vector<String>{u"first", u"second"}));
+  EXPECT_EQ(dialogs->Last(ScriptedDialogs::Kind::Error)->caption, u"tarnwick");
+}
