@@ -91,16 +91,15 @@ TEST_F(PageEventsTest, LastCaptionWriterWins) {
 TEST_F(PageEventsTest, FullScreenFollowsPermission) {
   struct Row {
     bool allowed;
-    TWindowState before;
     bool contains;
     TBorderStyle border;
     TWindowState state;
   };
   const Row rows[] = {
-      {true, wsNormal, true, bsNone, wsMaximized},
-      {true, wsMaximized, false, bsSizeable, wsNormal},  // the earlier state is not restored
-      {false, wsMaximized, true, bsSizeable, wsNormal},  // not allowed: normal and bordered
-      {false, wsNormal, false, bsSizeable, wsNormal},
+      {true, true, bsNone, wsMaximized},
+      {true, false, bsSizeable, wsNormal},   // leaving: the state before is not restored
+      {false, true, bsSizeable, wsNormal},   // not allowed: normal and bordered, even from maximised
+      {false, false, bsSizeable, wsNormal},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "allowed " << row.allowed << " contains " << row.contains);
@@ -109,8 +108,9 @@ TEST_F(PageEventsTest, FullScreenFollowsPermission) {
     ASSERT_NE(wv, nullptr);
     EXPECT_TRUE(form->FFullScreenAllowed);  // the constructor allows it
     form->FFullScreenAllowed = row.allowed;
-    form->SetBorderStyle(row.contains ? bsSizeable : bsNone);
-    form->SetWindowState(row.before);
+    // Start from the opposite of what the event must leave.
+    form->SetBorderStyle(row.border == bsNone ? bsSizeable : bsNone);
+    form->SetWindowState(row.state == wsMaximized ? wsNormal : wsMaximized);
     wv->RaiseContainsFullScreenElementChanged(row.contains);
     EXPECT_EQ(form->BorderStyle(), row.border);
     EXPECT_EQ(form->WindowState(), row.state);

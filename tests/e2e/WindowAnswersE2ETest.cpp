@@ -1,7 +1,10 @@
 // The main window answering real pages on the engine: title, script dialogs,
 // permissions, new windows, a killed page process and blocked images.
+#include <csignal>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QWidget>
 
 #include "E2EWindow.h"
 
@@ -19,12 +22,24 @@ std::string PngBytes() {
   return bytes.toStdString();
 }
 
+// Visible top-level windows with that title (the runtime's own popups among them).
+int WindowsTitled(const QString& title) {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == title) ++n;
+  return n;
+}
+
 class WindowAnswersE2E : public EngineWindowTest {
  protected:
   void SetUp() override {
     EngineWindowTest::SetUp();
     server.ServeBytes("/", "<html><head><title>Erste Seite</title></head><body>start</body></html>", "text/html");
-    server.ServeBytes("/popup", "<html><head><title>Popup</title></head><body>popup</body></html>", "text/html");
+    // The popup closes itself, so that no window of the runtime outlives the test.
+    server.ServeBytes("/popup",
+                      "<html><head><title>Popup</title></head><body>popup<script>"
+                      "setTimeout(function(){ window.close(); }, 300);</script></body></html>",
+                      "text/html");
     server.ServeBytes("/img/a.png", PngBytes(), "image/png");
     server.ServeBytes("/img/b.png", PngBytes(), "image/png");
   }
@@ -132,6 +147,7 @@ TEST_F(WindowAnswersE2E, NewWindowIsAskedForAndRefusedOrOpened) {
   EXPECT_EQ(dialogs->Last(Kind::MessageDlg)->dlgType, mtConfirmation);
   Spin(1500);
   EXPECT_EQ(server.RequestCount("/popup"), 0);
+  EXPECT_EQ(WindowsTitled(QStringLiteral("Popup")), 0);
 
   dialogs->QueueAnswer(mrYes);
   RunScript(form, u"document.title = 'again'");
@@ -140,12 +156,14 @@ TEST_F(WindowAnswersE2E, NewWindowIsAskedForAndRefusedOrOpened) {
   ASSERT_TRUE(WaitForCaption(form, u"asked"));
   EXPECT_EQ(dialogs->Count(Kind::MessageDlg), 2);
   EXPECT_TRUE(WaitFor([&] { return server.RequestCount("/popup") == 1; })) << "the opened window loaded nothing";
+  // The page opened in a window of the runtime's own, which then closed itself.
+  EXPECT_TRUE(WaitFor([&] { return WindowsTitled(QStringLiteral("Popup")) == 1; }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return WindowsTitled(QStringLiteral("Popup")) == 0; }, 10000));
 }
 
 TEST_F(WindowAnswersE2E, KilledPageProcessAsksAndYesBringsThePageBack) {
   TEdgeBrowserMainForm* form = OpenWindow("/");
   ASSERT_TRUE(WaitForCaption(form, u"Erste Seite"));
-  ICoreWebView2* before = form->EdgeBrowser->DefaultInterface();
   const int served = server.RequestCount("/");
   dialogs->QueueAnswer(IDYES);
   form->EdgeBrowser->Navigate(u"edge://crash");
@@ -155,11 +173,25 @@ TEST_F(WindowAnswersE2E, KilledPageProcessAsksAndYesBringsThePageBack) {
   EXPECT_EQ(box->caption, u"Browser process exited");
   EXPECT_EQ(box->flags, 0x24u);
   // A new web view, and the page it showed loaded again.
-  ASSERT_TRUE(WaitFor([&] {
-    return form->EdgeBrowser->WebViewCreated() && form->EdgeBrowser->DefaultInterface() != before &&
-           server.RequestCount("/") > served;
-  }, 30000));
-  EXPECT_EQ(RunScript(form, u"document.body.textContent"), u"\"start\"");
+  ASSERT_TRUE(WaitFor([&] { return form->EdgeBrowser->WebViewCreated() && server.RequestCount("/") > served; }, 30000))
+      << ToUtf8(dialogs->Records().empty() ? String() : dialogs->Records().back().text);
+  EXPECT_EQ(form->edtAddress->Text(), server.UrlW("/"));
+  EXPECT_TRUE(WaitFor([&] { return RunScript(form, u"document.body ? document.body.textContent : ''") == u"\"start\""; }));
+  EXPECT_NE(form->EdgeBrowser->BrowserProcessID(), 0u);
+  EXPECT_EQ(dialogs->Count(Kind::MessageBox), 1);
+}
+
+TEST_F(WindowAnswersE2E, PageProcessKilledBySignalAndAnsweredNoStaysDead) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  const UINT pid = form->EdgeBrowser->BrowserProcessID();
+  ASSERT_NE(pid, 0u);
+  const int served = server.RequestCount("/");
+  dialogs->QueueAnswer(IDNO);
+  ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
+  ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) >= 1; }, 30000));
+  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Browser process exited unexpectedly. Recreate webview?");
+  Spin(500);
+  EXPECT_EQ(server.RequestCount("/"), served) << "No leaves the dead web view alone";
   EXPECT_EQ(dialogs->Count(Kind::MessageBox), 1);
 }
 

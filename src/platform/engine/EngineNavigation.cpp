@@ -132,6 +132,9 @@ void EngineWebView::CrashPageProcess() {
     return;
   }
   if (nav_) nav_->loading = true;
+  // The crash page never becomes a page of its own: the address stays the
+  // page that was on show, so a recreated web view can open it again.
+  beforeCrash_ = page_->url();
   page_->load(QUrl(QStringLiteral("chrome://crash")));
 }
 

@@ -3,6 +3,8 @@
 // to the web view that owns it.
 #include <QWebEnginePage>
 
+#include <functional>
+
 #include "engine/EnginePageClient.h"
 
 class EnginePage : public QWebEnginePage {
@@ -11,7 +13,12 @@ class EnginePage : public QWebEnginePage {
  public:
   EnginePage(QWebEngineProfile* profile, EnginePageClient* client);
   // After this the page answers everything with Qt's defaults.
-  void DetachClient() { client_ = nullptr; }
+  void DetachClient() {
+    client_ = nullptr;
+    ConsoleFilter = nullptr;
+  }
+  // Sees every console message first; true keeps it from the client and Qt.
+  std::function<bool(const QString& message, const QString& sourceId)> ConsoleFilter;
 
   // Chromium's fixed text of the leave-page question.
   static bool IsBeforeUnloadText(const QString& message);

@@ -1,5 +1,6 @@
 // What a page asks of its host: new windows, permissions, script dialogs,
 // full screen, and the end of its process.
+#include <QTimer>
 #include <QWebEngineFullScreenRequest>
 #include <algorithm>
 #include <QWebEngineNewWindowRequest>
@@ -9,6 +10,8 @@
 #include "engine/EngineRequestArgs.h"
 #include "engine/EngineText.h"
 #include "engine/EngineWebView.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -63,8 +66,12 @@ void EngineWebView::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermi
   if (nav_) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED);
   // Chromium's browser side lives in our own process, so the process a web
   // view can lose is its page process: reported as the browser process.
-  auto args = Make<EngineProcessFailedArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
-  processFailed_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  // Raised from the event loop, not inside Qt's signal: the host may recreate
+  // the web view in its handler, which deletes this page.
+  QTimer::singleShot(0, context_, [this] {
+    auto args = Make<EngineProcessFailedArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    processFailed_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  });
 }
 
 void EngineWebView::OnFullScreenRequested(QWebEngineFullScreenRequest request) {

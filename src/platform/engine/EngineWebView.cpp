@@ -12,8 +12,10 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "engine/EngineDevToolsChannel.h"
 #include "engine/EngineEnvironment.h"
 #include "engine/EngineInputWatch.h"
+#include "engine/EngineNonce.h"
 #include "engine/EnginePage.h"
 #include "engine/EnginePopupWindow.h"
 #include "engine/EngineProbeScript.h"
@@ -21,6 +23,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/EngineStatusLine.h"
 #include "engine/EngineText.h"
+#include "engine/EngineWebMessages.h"
 
 #define TARNWICK_ALIVE() \
   if (!page_) return HRESULT_INVALID_STATE
@@ -33,6 +36,9 @@ EngineWebView::EngineWebView(EngineEnvironment* environment, QWidget* host)
   interceptor_ = new EngineRequestInterceptor([this](QWebEngineUrlRequestInfo& info) { OnInterceptRequest(info); });
   page_->setUrlRequestInterceptor(interceptor_);
   page_->scripts().insert(EngineProbeScript::Make());
+  webMessageNonce_ = EngineNonce();
+  page_->scripts().insert(EngineWebMessages::Make(webMessageNonce_));
+  page_->ConsoleFilter = [this](const QString& message, const QString&) { return OnWebMessageConsole(message); };
   page_->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
 
   view_ = new QWebEngineView(host);
@@ -66,6 +72,7 @@ void EngineWebView::Destroy() {
   }
   captures_.clear();
   delete devTools_.data();
+  devToolsChannel_.reset();
   delete view_.data();  // takes the input watch and the status line along
   inputWatch_ = nullptr;
   statusLine_ = nullptr;
@@ -147,7 +154,10 @@ HRESULT EngineWebView::get_Settings(ICoreWebView2Settings** settings) {
 
 HRESULT EngineWebView::get_Source(LPWSTR* uri) {
   TARNWICK_ALIVE();
-  return OutText(SourceText(page_->url(), stringDocument_), uri);
+  QUrl current = page_->url();
+  if (current.scheme() == QLatin1String("chrome") && current.host() == QLatin1String("crash") && !beforeCrash_.isEmpty())
+    current = beforeCrash_;
+  return OutText(SourceText(current, stringDocument_), uri);
 }
 
 HRESULT EngineWebView::get_DocumentTitle(LPWSTR* title) {
@@ -175,45 +185,6 @@ HRESULT EngineWebView::get_CanGoForward(BOOL* v) {
 HRESULT EngineWebView::get_ContainsFullScreenElement(BOOL* v) {
   TARNWICK_ALIVE();
   return OutBool(fullScreen_, v);
-}
-
-// Web messages need a channel into the page's main world that the page
-// itself cannot forge; Qt offers none without QWebChannel.
-HRESULT EngineWebView::PostWebMessageAsJson(LPCWSTR) {
-  TARNWICK_ALIVE();
-  return E_NOTIMPL;
-}
-
-// DevTools protocol methods and events need a protocol client; Qt 6.4 offers
-// only the remote-debugging port, which any local process could drive.
-HRESULT EngineWebView::CallDevToolsProtocolMethod(LPCWSTR, LPCWSTR,
-                                                  ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) {
-  TARNWICK_ALIVE();
-  return E_NOTIMPL;
-}
-
-HRESULT EngineWebView::GetDevToolsProtocolEventReceiver(LPCWSTR, ICoreWebView2DevToolsProtocolEventReceiver** receiver) {
-  TARNWICK_ALIVE();
-  if (receiver) *receiver = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT EngineWebView::OpenDevToolsWindow() {
-  TARNWICK_ALIVE();
-  if (!settings_->DevToolsEnabled()) return S_OK;
-  if (!devTools_) {
-    devTools_ = new QWebEngineView;
-    devTools_->setAttribute(Qt::WA_DeleteOnClose);
-    auto* devPage = new QWebEnginePage(profile_->profile, devTools_.data());
-    devTools_->setPage(devPage);
-    page_->setDevToolsPage(devPage);
-    devTools_->setWindowTitle(QStringLiteral("DevTools"));
-    devTools_->resize(900, 600);
-  }
-  devTools_->show();
-  devTools_->raise();
-  devTools_->activateWindow();
-  return S_OK;
 }
 
 // ---- event registration ----

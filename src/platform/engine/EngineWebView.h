@@ -2,7 +2,8 @@
 // The web view on one Qt WebEngine page. Its work is split by concern:
 // EngineWebView.cpp (life, settings, plain properties), EngineNavigation.cpp,
 // EngineRequests.cpp (new window, permission, dialogs, process, full screen),
-// EngineWebResources.cpp, EngineScript.cpp, EngineCapture.cpp.
+// EngineWebResources.cpp, EngineScript.cpp, EngineCapture.cpp,
+// EngineDevTools.cpp (DevTools window and protocol), EngineWebMessaging.cpp.
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QUrl>
@@ -21,6 +22,7 @@
 #include "engine/EngineProfileStore.h"
 #include "webview/WebView2.h"
 
+class EngineDevToolsChannel;
 class EngineEnvironment;
 class EngineInputWatch;
 class EnginePage;
@@ -180,6 +182,12 @@ class EngineWebView : public RuntimeClass<ICoreWebView2>, public EnginePageClien
   void OnInterceptRequest(QWebEngineUrlRequestInfo& info);
   bool MatchesFilter(const QString& url, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
 
+  // DevTools; the channel comes with the first use, never at start-up
+  EngineDevToolsChannel* DevToolsChannel(bool withUi);
+
+  // web messages; true when the console message was one
+  bool OnWebMessageConsole(const QString& message);
+
   // capture
   void OnPainted(int ticket);
   void GrabInto(int ticket);
@@ -197,6 +205,8 @@ class EngineWebView : public RuntimeClass<ICoreWebView2>, public EnginePageClien
   ComPtr<EngineSettings> settings_;
   bool defaultDialogs_ = true;  // the setting as of the last navigation start
   QPointer<QWebEngineView> devTools_;
+  std::unique_ptr<EngineDevToolsChannel> devToolsChannel_;
+  QString webMessageNonce_;
   std::vector<QPointer<EnginePopupWindow>> popups_;
 
   // navigation state
@@ -206,6 +216,8 @@ class EngineWebView : public RuntimeClass<ICoreWebView2>, public EnginePageClien
   qint64 hostNavigationDeadline_ = -1;
   bool pendingString_ = false;
   QUrl stringDocument_;
+  // The page on show before the crash address was loaded.
+  QUrl beforeCrash_;
   std::vector<FrameNavigation> frames_;
   bool lastCanGoBack_ = false;
   bool lastCanGoForward_ = false;

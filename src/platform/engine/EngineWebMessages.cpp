@@ -1,0 +1,82 @@
+#include "engine/EngineWebMessages.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const char kName[] = "tarnwick-webmessage";
+
+QString Prefix(const QString& nonce) { return QStringLiteral("tarnwick-webmessage:") + nonce + u':'; }
+
+// Parses one JSON value of any kind; Qt parses only arrays and objects.
+bool ParseValue(const QString& json, QJsonValue* value) {
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson((u'[' + json + u']').toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) return false;
+  *value = doc.array().at(0);
+  return true;
+}
+
+}  // namespace
+
+namespace EngineWebMessages {
+
+// Everything the script relies on is taken before the page's own scripts run,
+// so the page cannot read the secret by replacing console or JSON.
+QWebEngineScript Make(const QString& nonce) {
+  QWebEngineScript script;
+  script.setName(QString::fromLatin1(kName));
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setRunsOnSubFrames(false);
+  script.setSourceCode(QStringLiteral(R"JS(
+(function(P) {
+  if (window !== window.top) return;
+  var report = console.debug.bind(console), stringify = JSON.stringify;
+  var webview = new EventTarget();
+  Object.defineProperty(webview, 'postMessage', {value: function(value) {
+    var json = stringify(value);
+    report(P + (typeof value === 'string' ? 's' : 'j') + (json === undefined ? 'null' : json));
+  }});
+  var chrome = window.chrome;
+  if (!chrome || typeof chrome !== 'object') {
+    chrome = {};
+    Object.defineProperty(window, 'chrome', {value: chrome, configurable: true, writable: true});
+  }
+  Object.defineProperty(chrome, 'webview', {value: webview, enumerable: true});
+})(%1);
+)JS")
+                             .arg(QString::fromUtf8(QJsonDocument(QJsonArray{Prefix(nonce)}).toJson(QJsonDocument::Compact))
+                                      .mid(1)
+                                      .chopped(1)));
+  return script;
+}
+
+bool Parse(const QString& message, const QString& nonce, QString* json, bool* isString, QString* text) {
+  const QString prefix = Prefix(nonce);
+  if (!message.startsWith(prefix) || message.size() <= prefix.size()) return false;
+  const QChar kind = message.at(prefix.size());
+  if (kind != u's' && kind != u'j') return false;
+  *json = message.mid(prefix.size() + 1);
+  *text = QString();
+  *isString = kind == u's';
+  if (*isString) {
+    QJsonValue value;
+    if (!ParseValue(*json, &value) || !value.isString()) return false;
+    *text = value.toString();
+  }
+  return true;
+}
+
+QString PostScript(const QString& json) {
+  QJsonValue value;
+  if (!ParseValue(json, &value)) return QString();
+  const QByteArray compact = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+  return QStringLiteral(
+             "(function(w){if(w)w.dispatchEvent(new MessageEvent('message',{data:%1}));})"
+             "(window.chrome&&window.chrome.webview);")
+      .arg(QString::fromUtf8(compact.mid(1, compact.size() - 2)));
+}
+
+}  // namespace EngineWebMessages

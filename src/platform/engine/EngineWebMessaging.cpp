@@ -1,0 +1,36 @@
+// Web messages between the host and the page's window.chrome.webview.
+#include <QTimer>
+#include <QWebEngineScript>
+
+#include "engine/EngineMessageArgs.h"
+#include "engine/EnginePage.h"
+#include "engine/EngineSettings.h"
+#include "engine/EngineText.h"
+#include "engine/EngineWebMessages.h"
+#include "engine/EngineWebView.h"
+
+#define TARNWICK_ALIVE() \
+  if (!page_) return HRESULT_INVALID_STATE
+
+// Raised from the event loop, not inside the page's console callback.
+bool EngineWebView::OnWebMessageConsole(const QString& message) {
+  QString json, text;
+  bool isString = false;
+  if (!EngineWebMessages::Parse(message, webMessageNonce_, &json, &isString, &text)) return false;
+  if (!settings_->WebMessageEnabled() || webMessageReceived_.Empty()) return true;
+  auto args = Make<EngineWebMessageArgs>(SourceText(page_->url(), stringDocument_), json, isString, text);
+  QTimer::singleShot(0, context_, [this, args] {
+    webMessageReceived_.Raise(static_cast<ICoreWebView2*>(this),
+                              static_cast<ICoreWebView2WebMessageReceivedEventArgs*>(args.Get()));
+  });
+  return true;
+}
+
+HRESULT EngineWebView::PostWebMessageAsJson(LPCWSTR json) {
+  TARNWICK_ALIVE();
+  const QString script = EngineWebMessages::PostScript(ToQString(json));
+  if (script.isEmpty()) return E_INVALIDARG;
+  if (!settings_->WebMessageEnabled()) return S_OK;
+  page_->runJavaScript(script, QWebEngineScript::MainWorld);
+  return S_OK;
+}
