@@ -151,3 +151,19 @@ TEST(HttpGet, StreamFailureReachesTheCallerUnchanged) {
   client.Get(server.UrlW("/f"), &ok);
   EXPECT_EQ(ok.Size(), 100000);
 }
+
+TEST(HttpGet, ProxyFromTheEnvironmentNeverCarriesLoopbackRequests) {
+  HttpServer server;
+  server.ServeBytes("/direct", "direct", "text/plain");
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(HttpServer::RefusingPort());
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy"}) setenv(name, proxy.c_str(), 1);
+  TNetHTTPClient client;
+  TNetHTTPRequest request(&client);
+  TMemoryStream body;
+  _di_IHTTPResponse response;
+  EXPECT_NO_THROW(response = request.Get(server.UrlW("/direct"), &body));
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy"}) unsetenv(name);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->StatusCode(), 200);
+  EXPECT_EQ(server.RequestCount("/direct"), 1);
+}

@@ -141,6 +141,8 @@ struct TNetHTTPClient::Curl {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(easy, CURLOPT_SHARE, share);
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    // A proxy named in the environment never carries requests to this machine.
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     cookiesAttached = true;
   }
   ~Curl() { Release(); }
