@@ -101,6 +101,15 @@ TEST_F(MainFormTest, ResizeGivesTheAddressFieldTheRoomBetweenCancelAndGo) {
   EXPECT_LE(form->edtAddress->Width(), 0) << "nothing clamps a narrow window";
 }
 
+TEST_F(MainFormTest, FirstShowSizesTheAddressField) {
+  TEdgeBrowserMainForm* form = NewWindow(false);
+  EXPECT_EQ(form->edtAddress->Width(), 121) << "the designed width until the window appears";
+  form->Show();
+  EXPECT_GT(form->tbToolbar->ClientWidth(), 400);
+  EXPECT_EQ(form->edtAddress->Width(), form->tbToolbar->ClientWidth() - 220 - form->tbGo->Width());
+  EXPECT_EQ(form->tbGo->Left() + form->tbGo->Width(), form->tbToolbar->ClientWidth());
+}
+
 TEST_F(MainFormTest, MenuBarHasItsEightItemsAndTheToolCommands) {
   TEdgeBrowserMainForm* form = NewWindow(false);
   const char16_t* captions[] = {u"&File", u"Tool", u"&Script", u"&Window",

@@ -154,6 +154,13 @@ void TCustomForm::Resized() { Realign(); }
 
 void TCustomForm::DoShow() {
   UpdateTabChain();
+  // A window reports its size when it first appears, even if nothing has
+  // resized it since its controls were built.
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    laidWidth_ = laidHeight_ = -1;
+    DoResize();
+  }
   if (OnShow) GuardedCall([this] { OnShow(this); });
 }
 

@@ -96,6 +96,7 @@ class TCustomForm : public TWinControl {
   TPosition position_ = poDesigned;
   bool destroyRaised_ = false;
   int laidWidth_ = -1;
+  bool shownOnce_ = false;
   int laidHeight_ = -1;
 };
 
