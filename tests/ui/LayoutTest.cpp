@@ -1,7 +1,10 @@
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "BrowserLayout.h"
 #include "UiFixture.h"
+#include "ui/WindowHandle.h"
 
 namespace {
 struct Box {
@@ -46,7 +49,42 @@ TEST_F(LayoutTest, AlignedControlsStackAndFollowEveryResize) {
   }
   EXPECT_EQ(ui.EdgeBrowser->HostWindow(), ui.EdgeBrowser->Handle());
   EXPECT_NE(ui.EdgeBrowser->HostWindow(), 0u);
-  EXPECT_EQ(QWidget::find(static_cast<WId>(ui.EdgeBrowser->HostWindow())), ui.EdgeBrowser->Widget());
+  EXPECT_EQ(WindowHandle::Find(ui.EdgeBrowser->HostWindow()), ui.EdgeBrowser->Widget());
+}
+
+// A child's handle must not give it (and so all its ancestors) a native
+// window: Qt would then paint and compose each of them apart.
+TEST_F(LayoutTest, HandlesFindTheirWidgetsAndOnlyWindowsAreNative) {
+  BrowserLayout ui(Application);
+  struct Case {
+    const char* name;
+    TControl* control;
+    bool window;
+  } cases[] = {{"form", ui.form, true},
+               {"Panel1", ui.Panel1, false},
+               {"EdgeBrowser", ui.EdgeBrowser, false},
+               {"edtAddress", ui.edtAddress, false}};
+  std::vector<HWND> seen;
+  for (const Case& c : cases) {
+    const HWND handle = c.control->Handle();
+    ASSERT_NE(handle, 0u) << c.name;
+    EXPECT_EQ(c.control->Handle(), handle) << c.name;
+    EXPECT_TRUE(c.control->HandleAllocated()) << c.name;
+    EXPECT_EQ(WindowHandle::Find(handle), c.control->Widget()) << c.name;
+    EXPECT_EQ(c.control->Widget()->internalWinId() != 0, c.window) << c.name;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), handle), 0) << c.name;
+    seen.push_back(handle);
+  }
+  EXPECT_FALSE(ui.Memo1->HandleAllocated());
+  EXPECT_EQ(WindowHandle::Find(0), nullptr);
+  EXPECT_EQ(WindowHandle::Find(WindowHandle::kOwnIdBit | 0xFFFFFFu), nullptr);
+  // A widget that is gone is not found any more.
+  auto* extra = new TEdit(ui.form);
+  extra->SetParent(ui.Panel2);
+  const HWND gone = extra->Handle();
+  EXPECT_EQ(WindowHandle::Find(gone), extra->Widget());
+  delete extra;
+  EXPECT_EQ(WindowHandle::Find(gone), nullptr);
 }
 
 TEST_F(LayoutTest, ToolBarLinesItsControlsUpAndMovesThoseAfterAResizedOne) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "engine/EngineWebView.h"
+#include "ui/WindowHandle.h"
 
 #define TARNWICK_ALIVE() \
   if (!webView_ || webView_->Closed() || !webView_->View()) return HRESULT_INVALID_STATE
@@ -113,13 +114,13 @@ HRESULT EngineController::get_ParentWindow(HWND* parent) {
   TARNWICK_ALIVE();
   if (!parent) return E_POINTER;
   QWidget* host = webView_->View()->parentWidget();
-  *parent = host ? static_cast<HWND>(host->winId()) : 0;
+  *parent = WindowHandle::Of(host);
   return S_OK;
 }
 
 HRESULT EngineController::put_ParentWindow(HWND parent) {
   TARNWICK_ALIVE();
-  QWidget* host = parent ? QWidget::find(static_cast<WId>(parent)) : nullptr;
+  QWidget* host = WindowHandle::Find(parent);
   if (!host) return E_INVALIDARG;
   auto* view = webView_->View();
   view->setParent(host);

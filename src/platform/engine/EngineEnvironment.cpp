@@ -9,6 +9,7 @@
 #include "engine/EngineText.h"
 #include "engine/EngineWebResourceResponse.h"
 #include "engine/EngineWebView.h"
+#include "ui/WindowHandle.h"
 
 EngineEnvironment::EngineEnvironment(std::shared_ptr<EngineProfileStore::Handle> profile,
                                      TWebViewEnvironmentOptions options)
@@ -17,7 +18,7 @@ EngineEnvironment::EngineEnvironment(std::shared_ptr<EngineProfileStore::Handle>
 HRESULT EngineEnvironment::CreateCoreWebView2Controller(
     HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
   if (!handler) return E_POINTER;
-  QWidget* host = parent ? QWidget::find(static_cast<WId>(parent)) : nullptr;
+  QWidget* host = WindowHandle::Find(parent);
   if (!host) return E_INVALIDARG;
 
   ComPtr<EngineEnvironment> self(this);

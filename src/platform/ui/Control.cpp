@@ -10,6 +10,7 @@
 
 #include "ui/QtBridge_p.h"
 #include "ui/WinControl.h"
+#include "ui/WindowHandle.h"
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   font_.OnChange = [this] { ApplyFont(); };
@@ -131,9 +132,9 @@ int TControl::GetSystemMetrics(int index) const {
   }
 }
 
-HWND TControl::Handle() const { return widget_ ? static_cast<HWND>(widget_->winId()) : 0; }
+HWND TControl::Handle() const { return WindowHandle::Of(widget_); }
 
-bool TControl::HandleAllocated() const { return widget_ && widget_->internalWinId() != 0; }
+bool TControl::HandleAllocated() const { return WindowHandle::Allocated(widget_); }
 
 void TControl::SetFocus() {
   if (widget_) widget_->setFocus(Qt::OtherFocusReason);

@@ -14,7 +14,7 @@ TEdgeBrowser::~TEdgeBrowser() { SetDestroying(); }
 void TEdgeBrowser::SetParent(TWinControl* parent) {
   TWinControl::SetParent(parent);
   if (!parent) return;
-  // The runtime draws into the native window of this control.
+  // The runtime draws into this control's widget, found by its handle.
   SetHostWindow(Handle());
   SetHostBounds(RECT{0, 0, std::max(0, Width()), std::max(0, Height())});
 }

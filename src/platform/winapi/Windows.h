@@ -17,7 +17,7 @@ using LONG_PTR = intptr_t;
 using MMRESULT = uint32_t;
 using LPWSTR = char16_t*;
 using LPCWSTR = const char16_t*;
-using HWND = uintptr_t;  // a native window id; 0 is none
+using HWND = uintptr_t;  // a window handle; 0 is none
 using HDROP = uintptr_t;
 
 constexpr BOOL TRUE = 1;
