@@ -38,9 +38,12 @@ TEST_F(EngineTest, AnsweredImageRequestIsBlockedBeforeTheNetwork) {
   EXPECT_EQ(0, server.RequestCount("/img.png"));
   EXPECT_EQ(1, server.RequestCount("/style.css")) << "an unanswered request goes on";
   // The document matched no filter; the stylesheet matched by its address.
-  ASSERT_EQ(2u, seen.size());
-  EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE));
-  EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_STYLESHEET));
+  // (The page's icon, an image too, may or may not have been asked for yet.)
+  auto count = [&](COREWEBVIEW2_WEB_RESOURCE_CONTEXT c) { return std::count(seen.begin(), seen.end(), c); };
+  EXPECT_GE(count(COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE), 1);
+  EXPECT_EQ(count(COREWEBVIEW2_WEB_RESOURCE_CONTEXT_STYLESHEET), 1);
+  EXPECT_EQ(count(COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT), 0);
+  EXPECT_EQ(seen.size(), static_cast<size_t>(count(COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE) + 1));
 
   ASSERT_EQ(S_OK, webView->RemoveWebResourceRequestedFilter(u"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE));
   EXPECT_EQ(HRESULT_FILE_NOT_FOUND,
