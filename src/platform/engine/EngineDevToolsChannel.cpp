@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineScript>
+#include "engine/EngineUserScript.h"
 #include <QWebEngineScriptCollection>
 
 #include "engine/EngineDevToolsPage.h"
@@ -20,16 +20,11 @@ const char kHoldName[] = "tarnwick-devtools-hold";
 // Keeps the front end's module from running while nobody looks at it: a
 // parser-inserted script is prepared only after the observer has seen it.
 QWebEngineScript HoldScript() {
-  QWebEngineScript script;
-  script.setName(QString::fromLatin1(kHoldName));
-  script.setWorldId(QWebEngineScript::MainWorld);
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setRunsOnSubFrames(false);
-  script.setSourceCode(QStringLiteral(
+  return DocumentCreationScript(QString::fromLatin1(kHoldName), QWebEngineScript::MainWorld, false,
+                                QStringLiteral(
       "new MutationObserver(function(records){records.forEach(function(r){r.addedNodes.forEach(function(n){"
       "if(n.tagName==='SCRIPT')n.type='text/plain';});});})"
       ".observe(document,{childList:true,subtree:true});"));
-  return script;
 }
 
 // Wraps the embedder's entry points of the front end (DevToolsAPI's

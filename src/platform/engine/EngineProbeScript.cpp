@@ -1,5 +1,7 @@
 #include "engine/EngineProbeScript.h"
 
+#include "engine/EngineUserScript.h"
+
 namespace {
 const char kName[] = "tarnwick-probe";
 const char kPrefix[] = "tarnwick-probe:";
@@ -8,17 +10,12 @@ const char kPrefix[] = "tarnwick-probe:";
 namespace EngineProbeScript {
 
 QWebEngineScript Make() {
-  QWebEngineScript script;
-  script.setName(QString::fromLatin1(kName));
-  script.setWorldId(QWebEngineScript::ApplicationWorld);
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setRunsOnSubFrames(true);
-  script.setSourceCode(QStringLiteral(
+  return DocumentCreationScript(QString::fromLatin1(kName), QWebEngineScript::ApplicationWorld, true,
+                                QStringLiteral(
       "(function(){var p='tarnwick-probe:';"
       "if(window===window.top){console.log(p+'content:'+location.href);}"
       "else{addEventListener('load',function(){console.log(p+'frameloaded:'+location.href);});}"
       "})();"));
-  return script;
 }
 
 bool Parse(const QString& message, const QString& sourceId, QString* kind, QString* href) {

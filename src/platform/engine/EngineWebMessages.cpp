@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "engine/EngineUserScript.h"
+
 namespace {
 
 const char kName[] = "tarnwick-webmessage";
@@ -25,12 +27,8 @@ namespace EngineWebMessages {
 // Everything the script relies on is taken before the page's own scripts run,
 // so the page cannot read the secret by replacing console or JSON.
 QWebEngineScript Make(const QString& nonce) {
-  QWebEngineScript script;
-  script.setName(QString::fromLatin1(kName));
-  script.setWorldId(QWebEngineScript::MainWorld);
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setRunsOnSubFrames(false);
-  script.setSourceCode(QStringLiteral(R"JS(
+  return DocumentCreationScript(QString::fromLatin1(kName), QWebEngineScript::MainWorld, false,
+                                QStringLiteral(R"JS(
 (function(P) {
   if (window !== window.top) return;
   var report = console.debug.bind(console), stringify = JSON.stringify;
@@ -50,7 +48,6 @@ QWebEngineScript Make(const QString& nonce) {
                              .arg(QString::fromUtf8(QJsonDocument(QJsonArray{Prefix(nonce)}).toJson(QJsonDocument::Compact))
                                       .mid(1)
                                       .chopped(1)));
-  return script;
 }
 
 bool Parse(const QString& message, const QString& nonce, QString* json, bool* isString, QString* text) {
