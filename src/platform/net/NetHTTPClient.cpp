@@ -1,24 +1,17 @@
 #include "net/NetHTTPClient.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <exception>
-#include <mutex>
 #include <string>
 
 #include "base/Exception.h"
 #include "base/Streams.h"
+#include "net/CurlLibrary.h"
 #include "net/NetHTTPResponse.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // What the callbacks of one transfer share.
 struct Transfer {
@@ -93,75 +86,77 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t upTotal, curl
   return 1;
 }
 
-[[noreturn]] void RaiseTransportError(const char* phase, CURLcode code, const std::string& detail) {
-  std::string text = std::string(phase) + ": (" + std::to_string(static_cast<int>(code)) + ") " +
-                     curl_easy_strerror(code);
-  if (!detail.empty() && detail != curl_easy_strerror(code)) text += ": " + detail;
+[[noreturn]] void RaiseTransportError(const TCurlLibrary& curl, const char* phase, CURLcode code,
+                                      const std::string& detail) {
+  const std::string reason = curl.easy_strerror(code);
+  std::string text = std::string(phase) + ": (" + std::to_string(static_cast<int>(code)) + ") " + reason;
+  if (!detail.empty() && detail != reason) text += ": " + detail;
   throw ENetHTTPClientException(FromUtf8(text));
 }
 
 // Refuses what libcurl would otherwise guess at: an address without a
 // scheme would be taken as a host name and looked up.
-void CheckUrl(const std::string& url) {
-  CURLU* u = curl_url();
+void CheckUrl(const TCurlLibrary& curl, const std::string& url) {
+  CURLU* u = curl.url();
   if (!u) throw std::bad_alloc();
-  CURLUcode rc = curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
-  curl_url_cleanup(u);
+  CURLUcode rc = curl.url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  curl.url_cleanup(u);
   if (rc != CURLUE_OK)
-    RaiseTransportError("Error sending data", CURLE_URL_MALFORMAT, curl_url_strerror(rc));
+    RaiseTransportError(curl, "Error sending data", CURLE_URL_MALFORMAT, curl.url_strerror(rc));
 }
 
 }  // namespace
 
+// Made on the first request, so that a client costs nothing until used.
 struct TNetHTTPClient::Curl {
+  const TCurlLibrary& lib;
   CURL* easy = nullptr;
   CURLSH* share = nullptr;
   bool cookiesAttached = false;
   char errors[CURL_ERROR_SIZE] = {};
 
-  Curl() {
-    InitCurlOnce();
-    share = curl_share_init();
-    easy = curl_easy_init();
+  explicit Curl(const TCurlLibrary& library) : lib(library) {
+    share = lib.share_init();
+    easy = lib.easy_init();
     if (!share || !easy) {
       Release();
       throw std::bad_alloc();
     }
     // The share holds the client's cookie store, so it survives while the
     // easy handle is detached from it (cookies off).
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errors);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnConnected);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(easy, CURLOPT_SHARE, share);
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    lib.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    lib.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(easy, CURLOPT_ERRORBUFFER, errors);
+    lib.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    lib.easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    lib.easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnConnected);
+    lib.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    lib.easy_setopt(easy, CURLOPT_SHARE, share);
+    lib.easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     // A proxy named in the environment never carries requests to this machine.
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    lib.easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     cookiesAttached = true;
   }
   ~Curl() { Release(); }
 
   void Release() {
-    if (easy) curl_easy_cleanup(easy);
-    if (share) curl_share_cleanup(share);
+    if (easy) lib.easy_cleanup(easy);
+    if (share) lib.share_cleanup(share);
     easy = nullptr;
     share = nullptr;
   }
 
   void AttachCookies(bool on) {
     if (on == cookiesAttached) return;
-    curl_easy_setopt(easy, CURLOPT_SHARE, on ? share : nullptr);
+    lib.easy_setopt(easy, CURLOPT_SHARE, on ? share : nullptr);
     cookiesAttached = on;
   }
 };
 
-TNetHTTPClient::TNetHTTPClient() : curl_(std::make_unique<Curl>()) {}
+TNetHTTPClient::TNetHTTPClient() = default;
 
 TNetHTTPClient::~TNetHTTPClient() = default;
 
@@ -171,8 +166,10 @@ _di_IHTTPResponse TNetHTTPClient::Get(const String& url, TStream* dest, const TN
 
 _di_IHTTPResponse TNetHTTPClient::Get(const String& url, TStream* dest, const TNetHeaders& headers,
                                       const TNetHTTPTimeouts& timeouts) {
+  const TCurlLibrary& curl = TCurlLibrary::Instance();
   const std::string address = ToUtf8(url);
-  CheckUrl(address);
+  CheckUrl(curl, address);
+  if (!curl_) curl_ = std::make_unique<Curl>(curl);
 
   auto response = std::make_shared<TNetHTTPResponse>(dest, dest ? dest->Position() : 0);
   Transfer t;
@@ -182,12 +179,13 @@ _di_IHTTPResponse TNetHTTPClient::Get(const String& url, TStream* dest, const TN
 
   struct SList {
     curl_slist* head = nullptr;
-    ~SList() { curl_slist_free_all(head); }
-  } list;
+    decltype(&::curl_slist_free_all) release;
+    ~SList() { release(head); }
+  } list{nullptr, curl.slist_free_all};
   for (const auto& h : headers) {
     // "Name;" is libcurl's way to send a header with an empty value.
     std::string line = ToUtf8(h.Name) + (h.Value.empty() ? ";" : ": " + ToUtf8(h.Value));
-    curl_slist* next = curl_slist_append(list.head, line.c_str());
+    curl_slist* next = curl.slist_append(list.head, line.c_str());
     if (!next) throw std::bad_alloc();
     list.head = next;
   }
@@ -196,31 +194,31 @@ _di_IHTTPResponse TNetHTTPClient::Get(const String& url, TStream* dest, const TN
   const std::string agent = ToUtf8(userAgent_);
   curl_->errors[0] = '\0';
   curl_->AttachCookies(allowCookies_);
-  curl_easy_setopt(e, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, agent.empty() ? nullptr : agent.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, list.head);
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, handleRedirects_ ? 1L : 0L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(maxRedirects_ < 0 ? -1 : maxRedirects_));
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+  curl.easy_setopt(e, CURLOPT_URL, address.c_str());
+  curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  curl.easy_setopt(e, CURLOPT_USERAGENT, agent.empty() ? nullptr : agent.c_str());
+  curl.easy_setopt(e, CURLOPT_HTTPHEADER, list.head);
+  curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, handleRedirects_ ? 1L : 0L);
+  curl.easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(maxRedirects_ < 0 ? -1 : maxRedirects_));
+  curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(timeouts.ConnectionTimeout > 0 ? timeouts.ConnectionTimeout : 0));
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
-  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+  curl.easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl.easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl.easy_setopt(e, CURLOPT_PREREQDATA, &t);
+  curl.easy_setopt(e, CURLOPT_XFERINFODATA, &t);
 
-  const CURLcode rc = curl_easy_perform(e);
+  const CURLcode rc = curl.easy_perform(e);
   // The handle outlives this call; leave it pointing at nothing of ours.
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
+  curl.easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
 
   if (t.error) std::rethrow_exception(t.error);
   if (rc == CURLE_OK) return response;
   if (rc == CURLE_TOO_MANY_REDIRECTS)
     throw ENetHTTPClientException(Format(u"リダイレクトの最大数 (%d) を超えました", {IntToStr(maxRedirects_)}));
   if (t.timedOutAfter > 0)
-    RaiseTransportError("Error receiving data", CURLE_OPERATION_TIMEDOUT,
+    RaiseTransportError(curl, "Error receiving data", CURLE_OPERATION_TIMEDOUT,
                         "no data for " + std::to_string(t.timedOutAfter) + " ms");
   const bool receiving = t.connected && (response->HasStatusLine() || rc == CURLE_RECV_ERROR ||
                                          rc == CURLE_GOT_NOTHING || rc == CURLE_PARTIAL_FILE);
-  RaiseTransportError(receiving ? "Error receiving data" : "Error sending data", rc, curl_->errors);
+  RaiseTransportError(curl, receiving ? "Error receiving data" : "Error sending data", rc, curl_->errors);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP client component: settings, a cookie store and one libcurl
 // handle whose connection cache lets a batch of requests share a
-// keep-alive connection. Used from one thread at a time.
+// keep-alive connection. Used from one thread at a time. Nothing of libcurl
+// is loaded or made before the first request.
 #include <cstdint>
 #include <memory>
 
@@ -49,7 +50,7 @@ class TNetHTTPClient {
 
  private:
   struct Curl;
-  std::unique_ptr<Curl> curl_;
+  std::unique_ptr<Curl> curl_;  // made by the first Get
   String userAgent_ = kDefaultUserAgent;
   TNetHTTPTimeouts timeouts_;
   bool handleRedirects_ = true;
