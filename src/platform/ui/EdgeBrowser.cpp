@@ -28,5 +28,3 @@ void TEdgeBrowser::SetFocus() {
   TWinControl::SetFocus();
   MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
-
-HWND TEdgeBrowser::HostWindow() const { return Parent() ? Handle() : TCustomEdgeBrowser::HostWindow(); }

@@ -12,9 +12,6 @@ class TEdgeBrowser : public TWinControl, public TCustomEdgeBrowser {
   void SetParent(TWinControl* parent) override;
   // Takes the window's focus and moves the web view's focus into the page.
   void SetFocus() override;
-  // Qt may give the widget a new native window (a new parent, a change of the
-  // window's flags): a new web view goes into the one it has now.
-  HWND HostWindow() const override;
 
  protected:
   void Resized() override;

@@ -144,7 +144,7 @@ void TCustomEdgeBrowser::EnvironmentCompleted(HRESULT hr, ICoreWebView2Environme
         if (alive.lock()) ControllerCompleted(result, controller, generation);
         return S_OK;
       });
-  HRESULT created = env->CreateCoreWebView2Controller(HostWindow(), handler.Get());
+  HRESULT created = env->CreateCoreWebView2Controller(hostWindow_, handler.Get());
   if (FAILED(created) && generation == generation_ && state_ == TBrowserControlState::Creating)
     CreationFailed(created);
 }

@@ -146,9 +146,7 @@ class TCustomEdgeBrowser {
 
   // The hosting side (the class library's control) tells where to draw.
   void SetHostWindow(HWND parent);
-  // The window a new web view is created in; a host whose native window can
-  // be recreated answers with the current one.
-  virtual HWND HostWindow() const { return hostWindow_; }
+  HWND HostWindow() const { return hostWindow_; }
   void SetHostBounds(const RECT& bounds);
   const RECT& HostBounds() const { return hostBounds_; }
 
