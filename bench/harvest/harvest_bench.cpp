@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "MainFormU.h"
+#include "MainFormComponents.h"
 #include "support/HttpServer.h"
 #include "winapi/Module.h"
 

@@ -3,8 +3,15 @@
 
 #include "MainFormU.h"
 #include "base/Path.h"
+#include "ui/Edit.h"
+#include "ui/Panel.h"
 
 namespace {
+// Room for the dropped path with its terminator; a longer path arrives cut.
+constexpr UINT kDropPathLength = 261;
+// Asks for the number of dropped files instead of one of them.
+constexpr UINT kDropFileCount = 0xFFFFFFFFu;
+
 // Releases the drop handle however the message's handling ends.
 class DropRelease {
  public:
@@ -21,12 +28,12 @@ class DropRelease {
 void TEdgeBrowserMainForm::WMDropFiles(TWMDropFiles& Message) {
   const HDROP drop = Message.Drop;
   DropRelease release(drop);
-  if (DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0) > 0) {
+  if (DragQueryFileW(drop, kDropFileCount, nullptr, 0) > 0) {
     POINT point{0, 0};
     DragQueryPoint(drop, &point);
     if (PointInOutputFolderEdit(EdOutpFolder, point)) {
-      char16_t name[261] = {};
-      DragQueryFileW(drop, 0, name, 261);
+      char16_t name[kDropPathLength] = {};
+      DragQueryFileW(drop, 0, name, kDropPathLength);
       const String path(name);
       if (TDirectory::Exists(path))
         EdOutpFolder->SetText(path);

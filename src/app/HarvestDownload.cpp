@@ -7,6 +7,11 @@
 #include "base/Path.h"
 #include "base/Resources.h"
 #include "base/StringList.h"
+#include "net/NetHTTPRequest.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/Edit.h"
+#include "ui/Memo.h"
 
 namespace {
 const String kSavedLine = u"画像をダウンロードして保存しました: ";

@@ -5,6 +5,7 @@
 #include "MainFormU.h"
 #include "base/Exception.h"
 #include "base/Json.h"
+#include "ui/Memo.h"
 
 namespace {
 const String kBatchStart = u"------------------";
@@ -75,15 +76,15 @@ void TEdgeBrowserMainForm::HandleScriptResult(const String& Json) {
   // failure itself goes on to the control, which shows it in the error box.
   struct ResetPurpose {
     int32_t& purpose;
-    ~ResetPurpose() { purpose = 0; }
+    ~ResetPurpose() { purpose = kPurposeNone; }
   } reset{FScriptPurpose};
   Memo1->Clear();
   switch (FScriptPurpose) {
-    case 1:
+    case kPurposeShowSource:
       ShowPageSource(Json);
       break;
-    case 2:
-    case 3:
+    case kPurposeSaveShownImages:
+    case kPurposeFetchAllImages:
       WalkImageList(FScriptPurpose, Json);
       break;
     default:
@@ -106,7 +107,7 @@ void TEdgeBrowserMainForm::WalkImageList(int32_t Purpose, const String& Json) {
       auto* item = dynamic_cast<TJSONString*>(list->Items(i));
       const String url = item ? item->Value() : String();
       const bool isHttp = item && StartsStr(u"http", url);
-      if (Purpose == 3) {
+      if (Purpose == kPurposeFetchAllImages) {
         if (isHttp) {
           Memo1->Lines()->Add(url);
           DownloadImage(url);

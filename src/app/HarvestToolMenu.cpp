@@ -1,6 +1,7 @@
 // The Tool menu: each command notes what the next script result is for and
 // asks the page for it; the answer comes back through EdgeBrowserExecuteScript.
 #include "MainFormU.h"
+#include "ui/EdgeBrowser.h"
 
 namespace {
 const String kSourceScript = u"encodeURI(document.documentElement.outerHTML)";
@@ -8,16 +9,16 @@ const String kImageSourcesScript = u"Array.from(document.querySelectorAll('img')
 }  // namespace
 
 void TEdgeBrowserMainForm::MnDispSourceClick(TObject*) {
-  FScriptPurpose = 1;
+  FScriptPurpose = kPurposeShowSource;
   EdgeBrowser->ExecuteScript(kSourceScript);
 }
 
 void TEdgeBrowserMainForm::MnSaveImage1Click(TObject*) {
-  FScriptPurpose = 2;
+  FScriptPurpose = kPurposeSaveShownImages;
   EdgeBrowser->ExecuteScript(kImageSourcesScript);
 }
 
 void TEdgeBrowserMainForm::MnGetImagesClick(TObject*) {
-  FScriptPurpose = 3;
+  FScriptPurpose = kPurposeFetchAllImages;
   EdgeBrowser->ExecuteScript(kImageSourcesScript);
 }

@@ -1,6 +1,5 @@
 // The main window's construction, its form resource, closing and destruction.
-#include "MainFormU.h"
-
+#include "MainFormComponents.h"
 #include "base/Path.h"
 #include "winapi/Windows.h"
 
@@ -75,17 +74,29 @@ T* Place(TComponent* owner, TWinControl* parent, const String& name) {
   return c;
 }
 
-TMenuItem* MakeItem(TComponent* owner, TMenuItem* parent, const String& name, const String& caption) {
-  auto* item = new TMenuItem(owner);
-  item->SetName(name);
-  item->SetCaption(caption);
-  parent->Add(item);
-  return item;
+// A handler of the form as a function for an event of any signature.
+template <class Method>
+auto Bind(TEdgeBrowserMainForm* form, Method method) {
+  return [form, method](auto&&... args) { (form->*method)(std::forward<decltype(args)>(args)...); };
 }
 }  // namespace
 
 // The form resource: every component with its properties and event bindings.
+// The order matters: aligned controls take their room in creation order.
 void TEdgeBrowserMainForm::BuildFormResource() {
+  BuildForm();
+  BuildPanels();
+  BuildToolBar();
+  BuildLogPane();
+  BuildWebView();
+  BuildMainMenu();
+  BuildDialogs();
+  BuildHttpComponents();
+  BindFormEvents();
+  BindWebViewEvents();
+}
+
+void TEdgeBrowserMainForm::BuildForm() {
   SetName(u"EdgeBrowserMainForm");
   SetCaption(u"Main Form");
   SetClientWidth(781);
@@ -94,7 +105,11 @@ void TEdgeBrowserMainForm::BuildFormResource() {
   Font()->SetName(u"Tahoma");
   Font()->SetHeight(-13);
   SetPosition(poDefault);
+}
 
+// The output-folder bar on top, the status bar at the bottom and the panel
+// between them that holds the tool bar, the web view and the log pane.
+void TEdgeBrowserMainForm::BuildPanels() {
   Panel2 = Place<TPanel>(this, this, u"Panel2");
   Panel2->SetAlign(alTop);
   Panel2->SetHeight(29);
@@ -118,7 +133,9 @@ void TEdgeBrowserMainForm::BuildFormResource() {
   Panel1->SetBevelOuter(bvLowered);
   Panel1->SetCaption(u"");
   Panel1->SetTabOrder(1);
+}
 
+void TEdgeBrowserMainForm::BuildToolBar() {
   tbToolbar = Place<TToolBar>(this, Panel1, u"tbToolbar");
   tbToolbar->SetAlign(alTop);
   tbToolbar->SetHeight(29);
@@ -143,7 +160,10 @@ void TEdgeBrowserMainForm::BuildFormResource() {
   edtAddress->SetBounds(220, 0, 121, 24);
   edtAddress->SetEnabled(false);
   tbGo = button(u"tbGo", u"Go", 341);
+}
 
+// The log pane and its splitter, below the web view.
+void TEdgeBrowserMainForm::BuildLogPane() {
   Memo1 = Place<TMemo>(this, Panel1, u"Memo1");
   Memo1->SetAlign(alBottom);
   Memo1->SetHeight(168);
@@ -151,92 +171,132 @@ void TEdgeBrowserMainForm::BuildFormResource() {
   Splitter1 = Place<TSplitter>(this, Panel1, u"Splitter1");
   Splitter1->SetAlign(alBottom);
   Splitter1->SetHeight(3);
+}
+
+void TEdgeBrowserMainForm::BuildWebView() {
   EdgeBrowser = Place<TEdgeBrowser>(this, Panel1, u"EdgeBrowser");
   EdgeBrowser->SetAlign(alClient);
   EdgeBrowser->SetTabStop(true);
   EdgeBrowser->SetTabOrder(1);
   EdgeBrowser->SetTargetCompatibleBrowserVersion(AppConfig::kTargetCompatibleBrowserVersion);
   EdgeBrowser->SetAllowSingleSignOnUsingOSPrimaryAccount(false);
+}
 
+TMenuItem* TEdgeBrowserMainForm::AddMenuItem(TMenuItem* Parent, const String& Name, const String& Caption,
+                                             TMenuHandler OnClick, TShortCut ShortCut) {
+  auto* item = new TMenuItem(this);
+  item->SetName(Name);
+  item->SetCaption(Caption);
+  if (ShortCut != scNone) item->SetShortCut(ShortCut);
+  if (OnClick) item->OnClick = Bind(this, OnClick);
+  Parent->Add(item);
+  return item;
+}
+
+// The menu bar's top-level items in their order, then each menu's items.
+void TEdgeBrowserMainForm::BuildMainMenu() {
   MainMenu = new TMainMenu(this);
   MainMenu->SetName(u"MainMenu");
-  auto top = [&](const String& name, const String& caption) {
-    auto* item = new TMenuItem(this);
-    item->SetName(name);
-    item->SetCaption(caption);
-    MainMenu->Items()->Add(item);
-    return item;
-  };
-  mniFile = top(u"mniFile", u"&File");
-  ool1 = top(u"ool1", u"Tool");
-  mniScript = top(u"mniScript", u"&Script");
-  mniWindow = top(u"mniWindow", u"&Window");
-  mniProcess = top(u"mniProcess", u"&Process");
-  mniSettings = top(u"mniSettings", u"S&ettings");
-  mniView = top(u"mniView", u"&View");
-  mniScenario = top(u"mniScenario", u"S&cenario");
+  TMenuItem* bar = MainMenu->Items();
+  mniFile = AddMenuItem(bar, u"mniFile", u"&File", nullptr);
+  ool1 = AddMenuItem(bar, u"ool1", u"Tool", nullptr);
+  mniScript = AddMenuItem(bar, u"mniScript", u"&Script", nullptr);
+  mniWindow = AddMenuItem(bar, u"mniWindow", u"&Window", nullptr);
+  mniProcess = AddMenuItem(bar, u"mniProcess", u"&Process", nullptr);
+  mniSettings = AddMenuItem(bar, u"mniSettings", u"S&ettings", nullptr);
+  mniView = AddMenuItem(bar, u"mniView", u"&View", nullptr);
+  mniScenario = AddMenuItem(bar, u"mniScenario", u"S&cenario", nullptr);
 
-  MnDispSource = MakeItem(this, ool1, u"MnDispSource", u"ソースを表示");
-  MnSaveImage1 = MakeItem(this, ool1, u"MnSaveImage1", u"表示画像を保存する");
-  MnSaveImage1->SetShortCut(16472);
-  MnGetImages = MakeItem(this, ool1, u"MnGetImages", u"複数画像の取得");
-  MnGetImages->SetShortCut(16457);
+  BuildFileMenu();
+  BuildToolMenu();
+  BuildScriptMenu();
+  BuildWindowMenu();
+  BuildProcessMenu();
+  BuildSettingsMenu();
+  BuildViewMenu();
+  BuildScenarioMenu();
   SetMenu(MainMenu);
+}
 
+void TEdgeBrowserMainForm::BuildFileMenu() {}
+
+void TEdgeBrowserMainForm::BuildToolMenu() {
+  using Self = TEdgeBrowserMainForm;
+  MnDispSource = AddMenuItem(ool1, u"MnDispSource", u"ソースを表示", &Self::MnDispSourceClick);
+  MnSaveImage1 = AddMenuItem(ool1, u"MnSaveImage1", u"表示画像を保存する", &Self::MnSaveImage1Click, scCtrl | 'X');
+  MnGetImages = AddMenuItem(ool1, u"MnGetImages", u"複数画像の取得", &Self::MnGetImagesClick, scCtrl | 'I');
+}
+
+void TEdgeBrowserMainForm::BuildScriptMenu() {}
+
+void TEdgeBrowserMainForm::BuildWindowMenu() {}
+
+void TEdgeBrowserMainForm::BuildProcessMenu() {}
+
+void TEdgeBrowserMainForm::BuildSettingsMenu() {}
+
+void TEdgeBrowserMainForm::BuildViewMenu() {}
+
+void TEdgeBrowserMainForm::BuildScenarioMenu() {}
+
+void TEdgeBrowserMainForm::BuildDialogs() {
   dlgSaveScreenshot = new TSaveDialog(this);
   dlgSaveScreenshot->SetName(u"dlgSaveScreenshot");
   dlgPrintToPDF = new TSaveDialog(this);
   dlgPrintToPDF->SetName(u"dlgPrintToPDF");
   dlgLocateWebView2Executable = new TOpenDialog(this);
   dlgLocateWebView2Executable->SetName(u"dlgLocateWebView2Executable");
+}
 
+// Not components of the form: the destructor frees them.
+void TEdgeBrowserMainForm::BuildHttpComponents() {
   NetHTTPClient1 = new TNetHTTPClient();
   NetHTTPRequest1 = new TNetHTTPRequest();
   NetHTTPRequest1->SetClient(NetHTTPClient1);
   NetHTTPRequest1->SetAsynchronous(false);
   http = new TNetHTTPRequest();
   http->SetClient(NetHTTPClient1);
+}
 
-  // Event bindings.
+// The form's own events and those of the address field and the tool buttons;
+// menu items are bound by their menu's builder.
+void TEdgeBrowserMainForm::BindFormEvents() {
   using Self = TEdgeBrowserMainForm;
-  auto bind = [this](auto method) {
-    return [this, method](auto&&... args) { (this->*method)(std::forward<decltype(args)>(args)...); };
-  };
-  OnCloseQuery = bind(&Self::FormCloseQuery);
-  OnClose = bind(&Self::FormClose);
-  OnDestroy = bind(&Self::FormDestroy);
-  OnResize = bind(&Self::FormResize);
-  OnShow = bind(&Self::FormShow);
-  edtAddress->OnKeyPress = bind(&Self::edtAddressKeyPress);
-  tbBack->OnClick = bind(&Self::tbBackClick);
-  tbForward->OnClick = bind(&Self::tbForwardClick);
-  tbReload->OnClick = bind(&Self::tbReloadClick);
-  tbCancel->OnClick = bind(&Self::tbCancelClick);
-  tbGo->OnClick = bind(&Self::tbGoClick);
-  MnDispSource->OnClick = bind(&Self::MnDispSourceClick);
-  MnSaveImage1->OnClick = bind(&Self::MnSaveImage1Click);
-  MnGetImages->OnClick = bind(&Self::MnGetImagesClick);
+  OnCloseQuery = Bind(this, &Self::FormCloseQuery);
+  OnClose = Bind(this, &Self::FormClose);
+  OnDestroy = Bind(this, &Self::FormDestroy);
+  OnResize = Bind(this, &Self::FormResize);
+  OnShow = Bind(this, &Self::FormShow);
+  edtAddress->OnKeyPress = Bind(this, &Self::edtAddressKeyPress);
+  tbBack->OnClick = Bind(this, &Self::tbBackClick);
+  tbForward->OnClick = Bind(this, &Self::tbForwardClick);
+  tbReload->OnClick = Bind(this, &Self::tbReloadClick);
+  tbCancel->OnClick = Bind(this, &Self::tbCancelClick);
+  tbGo->OnClick = Bind(this, &Self::tbGoClick);
+}
 
+void TEdgeBrowserMainForm::BindWebViewEvents() {
+  using Self = TEdgeBrowserMainForm;
   TEdgeBrowser* eb = EdgeBrowser;
-  eb->OnCreateWebViewCompleted = bind(&Self::EdgeBrowserCreateWebViewCompleted);
-  eb->OnNavigationStarting = bind(&Self::EdgeBrowserNavigationStarting);
-  eb->OnNavigationCompleted = bind(&Self::EdgeBrowserNavigationCompleted);
-  eb->OnFrameNavigationStarting = bind(&Self::EdgeBrowserFrameNavigationStarting);
-  eb->OnFrameNavigationCompleted = bind(&Self::EdgeBrowserFrameNavigationCompleted);
-  eb->OnSourceChanged = bind(&Self::EdgeBrowserSourceChanged);
-  eb->OnHistoryChanged = bind(&Self::EdgeBrowserHistoryChanged);
-  eb->OnCapturePreviewCompleted = bind(&Self::EdgeBrowserCapturePreviewCompleted);
-  eb->OnContainsFullScreenElementChanged = bind(&Self::EdgeBrowserContainsFullScreenElementChanged);
-  eb->OnContentLoading = bind(&Self::EdgeBrowserContentLoading);
-  eb->OnDevToolsProtocolEventReceived = bind(&Self::EdgeBrowserDevToolsProtocolEventReceived);
-  eb->OnDocumentTitleChanged = bind(&Self::EdgeBrowserDocumentTitleChanged);
-  eb->OnWebMessageReceived = bind(&Self::EdgeBrowserWebMessageReceived);
-  eb->OnWindowCloseRequested = bind(&Self::EdgeBrowserWindowCloseRequested);
-  eb->OnZoomFactorChanged = bind(&Self::EdgeBrowserZoomFactorChanged);
-  eb->OnNewWindowRequested = bind(&Self::EdgeBrowserNewWindowRequested);
-  eb->OnPermissionRequested = bind(&Self::EdgeBrowserPermissionRequested);
-  eb->OnProcessFailed = bind(&Self::EdgeBrowserProcessFailed);
-  eb->OnScriptDialogOpening = bind(&Self::EdgeBrowserScriptDialogOpening);
-  eb->OnWebResourceRequested = bind(&Self::EdgeBrowserWebResourceRequested);
-  eb->OnExecuteScript = bind(&Self::EdgeBrowserExecuteScript);
+  eb->OnCreateWebViewCompleted = Bind(this, &Self::EdgeBrowserCreateWebViewCompleted);
+  eb->OnNavigationStarting = Bind(this, &Self::EdgeBrowserNavigationStarting);
+  eb->OnNavigationCompleted = Bind(this, &Self::EdgeBrowserNavigationCompleted);
+  eb->OnFrameNavigationStarting = Bind(this, &Self::EdgeBrowserFrameNavigationStarting);
+  eb->OnFrameNavigationCompleted = Bind(this, &Self::EdgeBrowserFrameNavigationCompleted);
+  eb->OnSourceChanged = Bind(this, &Self::EdgeBrowserSourceChanged);
+  eb->OnHistoryChanged = Bind(this, &Self::EdgeBrowserHistoryChanged);
+  eb->OnCapturePreviewCompleted = Bind(this, &Self::EdgeBrowserCapturePreviewCompleted);
+  eb->OnContainsFullScreenElementChanged = Bind(this, &Self::EdgeBrowserContainsFullScreenElementChanged);
+  eb->OnContentLoading = Bind(this, &Self::EdgeBrowserContentLoading);
+  eb->OnDevToolsProtocolEventReceived = Bind(this, &Self::EdgeBrowserDevToolsProtocolEventReceived);
+  eb->OnDocumentTitleChanged = Bind(this, &Self::EdgeBrowserDocumentTitleChanged);
+  eb->OnWebMessageReceived = Bind(this, &Self::EdgeBrowserWebMessageReceived);
+  eb->OnWindowCloseRequested = Bind(this, &Self::EdgeBrowserWindowCloseRequested);
+  eb->OnZoomFactorChanged = Bind(this, &Self::EdgeBrowserZoomFactorChanged);
+  eb->OnNewWindowRequested = Bind(this, &Self::EdgeBrowserNewWindowRequested);
+  eb->OnPermissionRequested = Bind(this, &Self::EdgeBrowserPermissionRequested);
+  eb->OnProcessFailed = Bind(this, &Self::EdgeBrowserProcessFailed);
+  eb->OnScriptDialogOpening = Bind(this, &Self::EdgeBrowserScriptDialogOpening);
+  eb->OnWebResourceRequested = Bind(this, &Self::EdgeBrowserWebResourceRequested);
+  eb->OnExecuteScript = Bind(this, &Self::EdgeBrowserExecuteScript);
 }

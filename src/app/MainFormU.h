@@ -7,29 +7,36 @@
 #include <string>
 
 #include "AppConfig.h"
-#include "base/Streams.h"
 #include "base/String.h"
-#include "net/NetHTTPClient.h"
-#include "net/NetHTTPRequest.h"
-#include "ui/Application.h"
-#include "ui/Dialogs.h"
-#include "ui/EdgeBrowser.h"
-#include "ui/Edit.h"
 #include "ui/Form.h"
-#include "ui/HintWindow.h"
-#include "ui/MainMenu.h"
-#include "ui/Memo.h"
-#include "ui/MenuItem.h"
-#include "ui/OpenDialog.h"
-#include "ui/Panel.h"
-#include "ui/SaveDialog.h"
-#include "ui/Splitter.h"
-#include "ui/StaticText.h"
-#include "ui/StatusBar.h"
-#include "ui/ToolBar.h"
-#include "ui/ToolButton.h"
+#include "ui/ShortCut.h"
+#include "webview/EdgeBrowser.h"
 #include "webview/Stream.h"
 #include "winapi/Windows.h"
+
+class TEdgeBrowser;
+class TEdit;
+class THintWindow;
+class TMainMenu;
+class TMemo;
+class TMemoryStream;
+class TMenuItem;
+class TNetHTTPClient;
+class TNetHTTPRequest;
+class TOpenDialog;
+class TPanel;
+class TSaveDialog;
+class TSplitter;
+class TStaticText;
+class TStatusBar;
+class TToolBar;
+class TToolButton;
+
+// What the next script result is for (FScriptPurpose).
+constexpr int32_t kPurposeNone = 0;
+constexpr int32_t kPurposeShowSource = 1;
+constexpr int32_t kPurposeSaveShownImages = 2;
+constexpr int32_t kPurposeFetchAllImages = 3;
 
 class TEdgeBrowserMainForm : public TForm {
  public:
@@ -148,7 +155,30 @@ class TEdgeBrowserMainForm : public TForm {
   int32_t FScriptPurpose = 0;
 
  private:
+  // The form resource, by area; each menu has its own builder.
+  using TMenuHandler = void (TEdgeBrowserMainForm::*)(TObject*);
   void BuildFormResource();
+  void BuildForm();
+  void BuildPanels();
+  void BuildToolBar();
+  void BuildWebView();
+  void BuildLogPane();
+  void BuildMainMenu();
+  void BuildFileMenu();
+  void BuildToolMenu();
+  void BuildScriptMenu();
+  void BuildWindowMenu();
+  void BuildProcessMenu();
+  void BuildSettingsMenu();
+  void BuildViewMenu();
+  void BuildScenarioMenu();
+  void BuildDialogs();
+  void BuildHttpComponents();
+  void BindFormEvents();
+  void BindWebViewEvents();
+  // A menu item below Parent, bound to OnClick unless that is null (a submenu).
+  TMenuItem* AddMenuItem(TMenuItem* Parent, const String& Name, const String& Caption, TMenuHandler OnClick,
+                         TShortCut ShortCut = scNone);
 
   // Harvesting: one script result by purpose; the source display; the
   // image loop; the folder and file path of one image.

@@ -2,6 +2,10 @@
 #include "MainFormU.h"
 #include "base/Exception.h"
 #include "base/IdURI.h"
+#include "ui/Application.h"
+#include "ui/EdgeBrowser.h"
+#include "ui/Edit.h"
+#include "ui/ToolButton.h"
 #include "webview/Com.h"
 
 namespace {

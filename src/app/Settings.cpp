@@ -4,6 +4,7 @@
 #include "MainFormU.h"
 #include "base/IniFiles.h"
 #include "base/Path.h"
+#include "ui/Edit.h"
 #include "winapi/Module.h"
 
 namespace {

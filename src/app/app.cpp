@@ -2,6 +2,7 @@
 
 #include "MainFormU.h"
 #include "base/Exception.h"
+#include "ui/Application.h"
 
 int WinMain() {
   try {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <sstream>
 
-#include "MainFormU.h"
+#include "MainFormComponents.h"
 #include "support/HttpServer.h"
 #include "support/ScriptedDialogs.h"
 #include "webview/Callback.h"

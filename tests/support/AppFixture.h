@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "MainFormU.h"
+#include "MainFormComponents.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedRuntime.h"
 

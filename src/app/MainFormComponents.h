@@ -1,0 +1,23 @@
+#pragma once
+// The classes of the main window's components, for code that reaches into
+// the window as a whole (its construction, tests, benchmarks).
+#include "MainFormU.h"
+#include "base/Streams.h"
+#include "net/NetHTTPClient.h"
+#include "net/NetHTTPRequest.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/EdgeBrowser.h"
+#include "ui/Edit.h"
+#include "ui/HintWindow.h"
+#include "ui/MainMenu.h"
+#include "ui/Memo.h"
+#include "ui/MenuItem.h"
+#include "ui/OpenDialog.h"
+#include "ui/Panel.h"
+#include "ui/SaveDialog.h"
+#include "ui/Splitter.h"
+#include "ui/StaticText.h"
+#include "ui/StatusBar.h"
+#include "ui/ToolBar.h"
+#include "ui/ToolButton.h"
