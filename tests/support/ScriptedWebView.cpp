@@ -8,10 +8,6 @@
 using namespace scripted;
 
 namespace {
-const std::string kDevToolsPrefix = "DevToolsProtocolEventReceived:";
-
-std::string DevToolsKey(StringView eventName) { return kDevToolsPrefix + ToUtf8(eventName); }
-
 template <class T>
 HRESULT Out(T* out, T value) {
   if (!out) return E_POINTER;
@@ -62,10 +58,10 @@ class ScriptedController : public RuntimeClass<ICoreWebView2Controller> {
     return S_OK;
   }
   HRESULT add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler* h, EventRegistrationToken* t) override {
-    return webView_->AddHandler("ZoomFactorChanged", "add_ZoomFactorChanged", h, t);
+    return webView_->AddHandler(webView_->controllerEvents_.ZoomFactorChanged, "add_ZoomFactorChanged", h, t);
   }
   HRESULT remove_ZoomFactorChanged(EventRegistrationToken t) override {
-    return webView_->RemoveHandler("ZoomFactorChanged", "remove_ZoomFactorChanged", t);
+    return webView_->RemoveHandler(webView_->controllerEvents_.ZoomFactorChanged, "remove_ZoomFactorChanged", t);
   }
   HRESULT MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
     if (HRESULT hr = webView_->Enter("MoveFocus"); FAILED(hr)) return hr;
@@ -139,10 +135,10 @@ class ScriptedDevToolsReceiver : public RuntimeClass<ICoreWebView2DevToolsProtoc
       : webView_(webView), eventName_(std::move(eventName)) {}
   HRESULT add_DevToolsProtocolEventReceived(ICoreWebView2DevToolsProtocolEventReceivedEventHandler* h,
                                             EventRegistrationToken* t) override {
-    return webView_->AddHandler(DevToolsKey(eventName_), "add_DevToolsProtocolEventReceived", h, t);
+    return webView_->AddHandler(webView_->devToolsEvents_[eventName_], "add_DevToolsProtocolEventReceived", h, t);
   }
   HRESULT remove_DevToolsProtocolEventReceived(EventRegistrationToken t) override {
-    return webView_->RemoveHandler(DevToolsKey(eventName_), "remove_DevToolsProtocolEventReceived", t);
+    return webView_->RemoveHandler(webView_->devToolsEvents_[eventName_], "remove_DevToolsProtocolEventReceived", t);
   }
 
  private:
@@ -202,47 +198,29 @@ HRESULT ScriptedWebView::Refuse(HRESULT hr) {
   return hr;
 }
 
-HRESULT ScriptedWebView::AddHandler(const std::string& event, const char* method, IUnknown* handler,
+template <class H>
+HRESULT ScriptedWebView::AddHandler(EventList<H>& list, const char* method, H* handler,
                                     EventRegistrationToken* token) {
   if (HRESULT hr = Enter(method); FAILED(hr)) return hr;
   if (!handler) return Refuse(E_INVALIDARG);
   if (!token) return Refuse(E_POINTER);
-  token->value = nextToken_++;
-  handlers_[event].push_back({token->value, ComPtr<IUnknown>(handler)});
-  return S_OK;
+  return list.Add(handler, token);
 }
 
-HRESULT ScriptedWebView::RemoveHandler(const std::string& event, const char* method, EventRegistrationToken token) {
+template <class H>
+HRESULT ScriptedWebView::RemoveHandler(EventList<H>& list, const char* method, EventRegistrationToken token) {
   if (HRESULT hr = Enter(method); FAILED(hr)) return hr;
-  auto it = handlers_.find(event);
-  if (it == handlers_.end()) return S_OK;
-  std::erase_if(it->second, [&](const Registration& r) { return r.token == token.value; });
-  return S_OK;
+  return list.Remove(token);
 }
 
 int ScriptedWebView::HandlerCount(const std::string& event) const {
-  auto it = handlers_.find(event);
-  return it == handlers_.end() ? 0 : static_cast<int>(it->second.size());
+  if (int n = events_.Count(event); n >= 0) return n;
+  return std::max(controllerEvents_.Count(event), 0);
 }
 
 int ScriptedWebView::DevToolsHandlerCount(const String& eventName) const {
-  return HandlerCount(DevToolsKey(eventName));
-}
-
-// Calls the handlers registered when the raise began, skipping any that an
-// earlier handler removed meanwhile.
-template <class H, class... A>
-int ScriptedWebView::InvokeHandlers(const std::string& event, A... args) {
-  std::vector<Registration> snapshot = handlers_[event];
-  int called = 0;
-  for (const Registration& r : snapshot) {
-    const auto& now = handlers_[event];
-    bool still = std::any_of(now.begin(), now.end(), [&](const Registration& x) { return x.token == r.token; });
-    if (!still) continue;
-    static_cast<H*>(r.handler.Get())->Invoke(args...);
-    ++called;
-  }
-  return called;
+  auto it = devToolsEvents_.find(eventName);
+  return it == devToolsEvents_.end() ? 0 : it->second.Count();
 }
 
 void ScriptedWebView::Deliver(std::function<void()> task) {
@@ -267,9 +245,8 @@ NavStartResult ScriptedWebView::RaiseNavigationStarting(const String& uri, bool 
   auto args = Make<NavigationStartingArgs>(uri, userInitiated, id, options);
   NavStartResult r;
   r.navigationId = id;
-  r.handlersCalled = InvokeHandlers<ICoreWebView2NavigationStartingEventHandler>(
-      options.frame ? "FrameNavigationStarting" : "NavigationStarting", static_cast<ICoreWebView2*>(this),
-      static_cast<ICoreWebView2NavigationStartingEventArgs*>(args.Get()));
+  auto& list = options.frame ? events_.FrameNavigationStarting : events_.NavigationStarting;
+  r.handlersCalled = list.Raise(this, args.Get());
   r.calls = args->Calls();
   r.cancel = args->cancel;
   r.cancelWrites = args->cancelWrites;
@@ -280,9 +257,8 @@ ScriptedRaise ScriptedWebView::RaiseNavigationCompleted(bool success, COREWEBVIE
                                                         std::optional<UINT64> id) {
   auto args = Make<NavigationCompletedArgs>(success, status, id ? *id : lastNavigationId_);
   ScriptedRaise r;
-  r.handlersCalled = InvokeHandlers<ICoreWebView2NavigationCompletedEventHandler>(
-      frame ? "FrameNavigationCompleted" : "NavigationCompleted", static_cast<ICoreWebView2*>(this),
-      static_cast<ICoreWebView2NavigationCompletedEventArgs*>(args.Get()));
+  auto& list = frame ? events_.FrameNavigationCompleted : events_.NavigationCompleted;
+  r.handlersCalled = list.Raise(this, args.Get());
   r.calls = args->Calls();
   return r;
 }
@@ -290,8 +266,7 @@ ScriptedRaise ScriptedWebView::RaiseNavigationCompleted(bool success, COREWEBVIE
 ScriptedRaise ScriptedWebView::RaiseContentLoading(UINT64 id, bool isErrorPage) {
   auto args = Make<ContentLoadingArgs>(id, isErrorPage);
   ScriptedRaise r;
-  r.handlersCalled = InvokeHandlers<ICoreWebView2ContentLoadingEventHandler>(
-      "ContentLoading", static_cast<ICoreWebView2*>(this), static_cast<ICoreWebView2ContentLoadingEventArgs*>(args.Get()));
+  r.handlersCalled = events_.ContentLoading.Raise(this, args.Get());
   r.calls = args->Calls();
   return r;
 }
@@ -299,46 +274,38 @@ ScriptedRaise ScriptedWebView::RaiseContentLoading(UINT64 id, bool isErrorPage) 
 ScriptedRaise ScriptedWebView::RaiseSourceChanged(bool isNewDocument) {
   auto args = Make<SourceChangedArgs>(isNewDocument);
   ScriptedRaise r;
-  r.handlersCalled = InvokeHandlers<ICoreWebView2SourceChangedEventHandler>(
-      "SourceChanged", static_cast<ICoreWebView2*>(this), static_cast<ICoreWebView2SourceChangedEventArgs*>(args.Get()));
+  r.handlersCalled = events_.SourceChanged.Raise(this, args.Get());
   r.calls = args->Calls();
   return r;
 }
 
 int ScriptedWebView::RaiseHistoryChanged() {
-  return InvokeHandlers<ICoreWebView2HistoryChangedEventHandler>("HistoryChanged", static_cast<ICoreWebView2*>(this),
-                                                                 static_cast<IUnknown*>(nullptr));
+  return events_.HistoryChanged.Raise(this, nullptr);
 }
 
 int ScriptedWebView::RaiseDocumentTitleChanged(const String& title) {
   title_ = title;
-  return InvokeHandlers<ICoreWebView2DocumentTitleChangedEventHandler>(
-      "DocumentTitleChanged", static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
+  return events_.DocumentTitleChanged.Raise(this, nullptr);
 }
 
 int ScriptedWebView::RaiseZoomFactorChanged(double zoom) {
   zoom_ = zoom;
-  return InvokeHandlers<ICoreWebView2ZoomFactorChangedEventHandler>(
-      "ZoomFactorChanged", static_cast<ICoreWebView2Controller*>(controller_), static_cast<IUnknown*>(nullptr));
+  return controllerEvents_.ZoomFactorChanged.Raise(controller_, nullptr);
 }
 
 int ScriptedWebView::RaiseContainsFullScreenElementChanged(bool contains) {
   fullScreen_ = contains;
-  return InvokeHandlers<ICoreWebView2ContainsFullScreenElementChangedEventHandler>(
-      "ContainsFullScreenElementChanged", static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
+  return events_.ContainsFullScreenElementChanged.Raise(this, nullptr);
 }
 
 int ScriptedWebView::RaiseWindowCloseRequested() {
-  return InvokeHandlers<ICoreWebView2WindowCloseRequestedEventHandler>(
-      "WindowCloseRequested", static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
+  return events_.WindowCloseRequested.Raise(this, nullptr);
 }
 
 ScriptedRaise ScriptedWebView::RaiseWebMessageReceived(const String& json, std::optional<String> text) {
   auto args = Make<WebMessageArgs>(source_, json, std::move(text));
   ScriptedRaise r;
-  r.handlersCalled = InvokeHandlers<ICoreWebView2WebMessageReceivedEventHandler>(
-      "WebMessageReceived", static_cast<ICoreWebView2*>(this),
-      static_cast<ICoreWebView2WebMessageReceivedEventArgs*>(args.Get()));
+  r.handlersCalled = events_.WebMessageReceived.Raise(this, args.Get());
   r.calls = args->Calls();
   return r;
 }
@@ -346,26 +313,21 @@ ScriptedRaise ScriptedWebView::RaiseWebMessageReceived(const String& json, std::
 ScriptedRaise ScriptedWebView::RaiseDevToolsProtocolEvent(const String& eventName, const String& parameterJson) {
   auto args = Make<DevToolsEventArgs>(parameterJson);
   ScriptedRaise r;
-  r.handlersCalled = InvokeHandlers<ICoreWebView2DevToolsProtocolEventReceivedEventHandler>(
-      DevToolsKey(eventName), static_cast<ICoreWebView2*>(this),
-      static_cast<ICoreWebView2DevToolsProtocolEventReceivedEventArgs*>(args.Get()));
+  r.handlersCalled = devToolsEvents_[eventName].Raise(this, args.Get());
   r.calls = args->Calls();
   return r;
 }
 
 int ScriptedWebView::RaiseProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
   auto args = Make<ProcessFailedArgs>(kind);
-  return InvokeHandlers<ICoreWebView2ProcessFailedEventHandler>(
-      "ProcessFailed", static_cast<ICoreWebView2*>(this), static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.Get()));
+  return events_.ProcessFailed.Raise(this, args.Get());
 }
 
 NewWindowResult ScriptedWebView::RaiseNewWindowRequested(const String& uri, bool userInitiated,
                                                          NewWindowOptions options) {
   auto args = Make<NewWindowRequestedArgs>(uri, userInitiated, options);
   NewWindowResult r;
-  r.handlersCalled = InvokeHandlers<ICoreWebView2NewWindowRequestedEventHandler>(
-      "NewWindowRequested", static_cast<ICoreWebView2*>(this),
-      static_cast<ICoreWebView2NewWindowRequestedEventArgs*>(args.Get()));
+  r.handlersCalled = events_.NewWindowRequested.Raise(this, args.Get());
   r.calls = args->Calls();
   r.handled = args->handled;
   r.newWindow = args->newWindow;
@@ -376,9 +338,7 @@ PermissionResult ScriptedWebView::RaisePermissionRequested(const String& uri, CO
                                                            bool userInitiated, PermissionOptions options) {
   auto args = Make<PermissionRequestedArgs>(uri, kind, userInitiated, options);
   PermissionResult r;
-  r.handlersCalled = InvokeHandlers<ICoreWebView2PermissionRequestedEventHandler>(
-      "PermissionRequested", static_cast<ICoreWebView2*>(this),
-      static_cast<ICoreWebView2PermissionRequestedEventArgs*>(args.Get()));
+  r.handlersCalled = events_.PermissionRequested.Raise(this, args.Get());
   r.calls = args->Calls();
   r.state = args->state;
   return r;
@@ -389,9 +349,7 @@ ScriptDialogResult ScriptedWebView::RaiseScriptDialogOpening(const String& uri, 
                                                              ScriptDialogOptions options) {
   auto args = Make<ScriptDialogOpeningArgs>(uri, kind, message, defaultText, options);
   ScriptDialogResult r;
-  r.handlersCalled = InvokeHandlers<ICoreWebView2ScriptDialogOpeningEventHandler>(
-      "ScriptDialogOpening", static_cast<ICoreWebView2*>(this),
-      static_cast<ICoreWebView2ScriptDialogOpeningEventArgs*>(args.Get()));
+  r.handlersCalled = events_.ScriptDialogOpening.Raise(this, args.Get());
   r.calls = args->Calls();
   r.accepted = args->accepted;
   r.resultText = args->resultText;
@@ -405,9 +363,7 @@ WebResourceResult ScriptedWebView::RaiseWebResourceRequested(const String& uri,
                                                              WebResourceOptions options) {
   auto args = Make<WebResourceRequestedArgs>(uri, context, options);
   WebResourceResult r;
-  r.handlersCalled = InvokeHandlers<ICoreWebView2WebResourceRequestedEventHandler>(
-      "WebResourceRequested", static_cast<ICoreWebView2*>(this),
-      static_cast<ICoreWebView2WebResourceRequestedEventArgs*>(args.Get()));
+  r.handlersCalled = events_.WebResourceRequested.Raise(this, args.Get());
   r.calls = args->Calls();
   if (ICoreWebView2WebResourceResponse* response = args->response.Get()) {
     if (auto* ours = dynamic_cast<WebResourceResponse*>(response)) {
@@ -511,29 +467,14 @@ HRESULT ScriptedWebView::NavigateToString(LPCWSTR html) {
   return S_OK;
 }
 
-#define SCRIPTED_EVENT(Name, Handler)                                                  \
-  HRESULT ScriptedWebView::add_##Name(Handler* h, EventRegistrationToken* t) {         \
-    return AddHandler(#Name, "add_" #Name, h, t);                                      \
-  }                                                                                    \
-  HRESULT ScriptedWebView::remove_##Name(EventRegistrationToken t) {                   \
-    return RemoveHandler(#Name, "remove_" #Name, t);                                   \
+#define SCRIPTED_EVENT(Name, Handler)                                          \
+  HRESULT ScriptedWebView::add_##Name(Handler* h, EventRegistrationToken* t) { \
+    return AddHandler(events_.Name, "add_" #Name, h, t);                       \
+  }                                                                            \
+  HRESULT ScriptedWebView::remove_##Name(EventRegistrationToken t) {           \
+    return RemoveHandler(events_.Name, "remove_" #Name, t);                    \
   }
-SCRIPTED_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)
-SCRIPTED_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler)
-SCRIPTED_EVENT(SourceChanged, ICoreWebView2SourceChangedEventHandler)
-SCRIPTED_EVENT(HistoryChanged, ICoreWebView2HistoryChangedEventHandler)
-SCRIPTED_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
-SCRIPTED_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)
-SCRIPTED_EVENT(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
-SCRIPTED_EVENT(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler)
-SCRIPTED_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)
-SCRIPTED_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
-SCRIPTED_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler)
-SCRIPTED_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)
-SCRIPTED_EVENT(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler)
-SCRIPTED_EVENT(ContainsFullScreenElementChanged, ICoreWebView2ContainsFullScreenElementChangedEventHandler)
-SCRIPTED_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
-SCRIPTED_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
+TARNWICK_WEBVIEW_ALL_EVENTS(SCRIPTED_EVENT)
 #undef SCRIPTED_EVENT
 
 HRESULT ScriptedWebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {

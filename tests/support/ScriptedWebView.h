@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/ScriptedRecords.h"
+#include "webview/EventList.h"
 #include "webview/WebView2.h"
 
 class ScriptedRuntime;
@@ -122,39 +123,16 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2> {
   NavStartResult RunNavigation(const String& uri, bool userInitiated, bool success = true);
 
   // ---- ICoreWebView2 ----
+  TARNWICK_WEBVIEW_ALL_EVENTS(TARNWICK_EVENT_OVERRIDE)
   HRESULT get_Settings(ICoreWebView2Settings** settings) override;
   HRESULT get_Source(LPWSTR* uri) override;
   HRESULT Navigate(LPCWSTR uri) override;
   HRESULT NavigateToString(LPCWSTR html) override;
-  HRESULT add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_NavigationStarting(EventRegistrationToken t) override;
-  HRESULT add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_ContentLoading(EventRegistrationToken t) override;
-  HRESULT add_SourceChanged(ICoreWebView2SourceChangedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_SourceChanged(EventRegistrationToken t) override;
-  HRESULT add_HistoryChanged(ICoreWebView2HistoryChangedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_HistoryChanged(EventRegistrationToken t) override;
-  HRESULT add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_NavigationCompleted(EventRegistrationToken t) override;
-  HRESULT add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
-                                      EventRegistrationToken* t) override;
-  HRESULT remove_FrameNavigationStarting(EventRegistrationToken t) override;
-  HRESULT add_FrameNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* h,
-                                       EventRegistrationToken* t) override;
-  HRESULT remove_FrameNavigationCompleted(EventRegistrationToken t) override;
-  HRESULT add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_ScriptDialogOpening(EventRegistrationToken t) override;
-  HRESULT add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_PermissionRequested(EventRegistrationToken t) override;
-  HRESULT add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_ProcessFailed(EventRegistrationToken t) override;
   HRESULT ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
   HRESULT CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
                          ICoreWebView2CapturePreviewCompletedHandler* handler) override;
   HRESULT Reload() override;
   HRESULT PostWebMessageAsJson(LPCWSTR json) override;
-  HRESULT add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_WebMessageReceived(EventRegistrationToken t) override;
   HRESULT CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR paramsJson,
                                      ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* h) override;
   HRESULT get_BrowserProcessId(UINT* pid) override;
@@ -165,24 +143,10 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2> {
   HRESULT GetDevToolsProtocolEventReceiver(LPCWSTR eventName,
                                            ICoreWebView2DevToolsProtocolEventReceiver** receiver) override;
   HRESULT Stop() override;
-  HRESULT add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_NewWindowRequested(EventRegistrationToken t) override;
-  HRESULT add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* h,
-                                   EventRegistrationToken* t) override;
-  HRESULT remove_DocumentTitleChanged(EventRegistrationToken t) override;
   HRESULT get_DocumentTitle(LPWSTR* title) override;
-  HRESULT add_ContainsFullScreenElementChanged(ICoreWebView2ContainsFullScreenElementChangedEventHandler* h,
-                                               EventRegistrationToken* t) override;
-  HRESULT remove_ContainsFullScreenElementChanged(EventRegistrationToken t) override;
   HRESULT get_ContainsFullScreenElement(BOOL* v) override;
-  HRESULT add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* h,
-                                   EventRegistrationToken* t) override;
-  HRESULT remove_WebResourceRequested(EventRegistrationToken t) override;
   HRESULT AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
-  HRESULT add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* h,
-                                   EventRegistrationToken* t) override;
-  HRESULT remove_WindowCloseRequested(EventRegistrationToken t) override;
   HRESULT OpenDevToolsWindow() override;
 
  private:
@@ -192,10 +156,6 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2> {
   friend class ScriptedSettings;
   friend class ScriptedDevToolsReceiver;
 
-  struct Registration {
-    INT64 token = 0;
-    ComPtr<IUnknown> handler;
-  };
   struct PendingScript {
     String script;
     ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> handler;
@@ -210,10 +170,10 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2> {
   HRESULT Enter(const char* method, StringView argument = {});
   // Marks the call just entered as refused.
   HRESULT Refuse(HRESULT hr);
-  HRESULT AddHandler(const std::string& event, const char* method, IUnknown* handler, EventRegistrationToken* token);
-  HRESULT RemoveHandler(const std::string& event, const char* method, EventRegistrationToken token);
-  template <class H, class... A>
-  int InvokeHandlers(const std::string& event, A... args);
+  template <class H>
+  HRESULT AddHandler(EventList<H>& list, const char* method, H* handler, EventRegistrationToken* token);
+  template <class H>
+  HRESULT RemoveHandler(EventList<H>& list, const char* method, EventRegistrationToken token);
   void Deliver(std::function<void()> task);
   // Makes this web view's controller (the web view keeps no reference to it).
   ComPtr<ICoreWebView2Controller> AttachController();
@@ -254,8 +214,10 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2> {
 
   std::map<std::string, std::deque<HRESULT>> failNext_;
   std::map<std::string, HRESULT> failAlways_;
-  std::map<std::string, std::vector<Registration>> handlers_;
-  INT64 nextToken_ = 1;
+  WebViewEventLists events_;
+  ControllerEventLists controllerEvents_;
+  // By the DevTools protocol event's name.
+  std::map<String, EventList<ICoreWebView2DevToolsProtocolEventReceivedEventHandler>> devToolsEvents_;
   UINT64 nextNavigationId_ = 1;
   UINT64 lastNavigationId_ = 0;
 };

@@ -84,18 +84,18 @@ HRESULT EngineController::put_ZoomFactor(double z) {
 
 void EngineController::RaiseZoomChanged() {
   if (!webView_ || webView_->Closed()) return;
-  zoomChanged_.Raise(static_cast<ICoreWebView2Controller*>(this), nullptr);
+  events_.ZoomFactorChanged.Raise(static_cast<ICoreWebView2Controller*>(this), nullptr);
 }
 
 HRESULT EngineController::add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler* h,
                                                 EventRegistrationToken* t) {
   TARNWICK_ALIVE();
-  return zoomChanged_.Add(h, t);
+  return events_.ZoomFactorChanged.Add(h, t);
 }
 
 HRESULT EngineController::remove_ZoomFactorChanged(EventRegistrationToken t) {
   TARNWICK_ALIVE();
-  return zoomChanged_.Remove(t);
+  return events_.ZoomFactorChanged.Remove(t);
 }
 
 HRESULT EngineController::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
@@ -133,7 +133,7 @@ HRESULT EngineController::put_ParentWindow(HWND parent) {
 HRESULT EngineController::Close() {
   if (!webView_ || webView_->Closed()) return HRESULT_INVALID_STATE;
   webView_->Destroy();
-  zoomChanged_.Clear();
+  events_.Clear();
   return S_OK;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The controller: where the web view's view sits in its host, its
 // visibility, zoom and focus, and its end.
-#include "engine/EngineEventList.h"
+#include "webview/EventList.h"
 #include "webview/WebView2.h"
 
 class EngineWebView;
@@ -17,8 +17,7 @@ class EngineController : public RuntimeClass<ICoreWebView2Controller> {
   HRESULT put_Bounds(RECT bounds) override;
   HRESULT get_ZoomFactor(double* z) override;
   HRESULT put_ZoomFactor(double z) override;
-  HRESULT add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_ZoomFactorChanged(EventRegistrationToken t) override;
+  TARNWICK_CONTROLLER_EVENTS(TARNWICK_EVENT_OVERRIDE)
   HRESULT MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override;
   HRESULT get_ParentWindow(HWND* parent) override;
   HRESULT put_ParentWindow(HWND parent) override;
@@ -34,5 +33,5 @@ class EngineController : public RuntimeClass<ICoreWebView2Controller> {
   RECT bounds_;
   bool visible_ = true;
   double zoom_ = 1.0;
-  EngineEventList<ICoreWebView2ZoomFactorChangedEventHandler> zoomChanged_;
+  ControllerEventLists events_;
 };

@@ -6,16 +6,14 @@
 
 #include <functional>
 
-#include "engine/EngineEventList.h"
+#include "webview/EventList.h"
 #include "webview/WebView2.h"
 
 class EngineDevToolsEventReceiver : public RuntimeClass<ICoreWebView2DevToolsProtocolEventReceiver> {
  public:
   EngineDevToolsEventReceiver(QString name, ICoreWebView2* sender) : name_(std::move(name)), sender_(sender) {}
 
-  HRESULT add_DevToolsProtocolEventReceived(ICoreWebView2DevToolsProtocolEventReceivedEventHandler* h,
-                                            EventRegistrationToken* token) override;
-  HRESULT remove_DevToolsProtocolEventReceived(EventRegistrationToken token) override;
+  TARNWICK_DEVTOOLS_RECEIVER_EVENTS(TARNWICK_EVENT_OVERRIDE)
 
   const QString& Name() const { return name_; }
   bool Wanted() const { return !handlers_.Empty(); }
@@ -29,5 +27,5 @@ class EngineDevToolsEventReceiver : public RuntimeClass<ICoreWebView2DevToolsPro
  private:
   QString name_;
   ICoreWebView2* sender_;
-  EngineEventList<ICoreWebView2DevToolsProtocolEventReceivedEventHandler> handlers_;
+  EventList<ICoreWebView2DevToolsProtocolEventReceivedEventHandler> handlers_;
 };

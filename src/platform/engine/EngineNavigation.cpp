@@ -158,14 +158,14 @@ bool EngineWebView::RecentUserGesture() const {
 bool EngineWebView::RaiseStarting(const Navigation& nav) {
   auto args = Make<EngineNavigationStartingArgs>(FromQString(nav.url.toString(QUrl::FullyEncoded)),
                                                  nav.userInitiated, nav.redirected, nav.id);
-  navigationStarting_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.NavigationStarting.Raise(static_cast<ICoreWebView2*>(this), args.Get());
   return args->Cancelled();
 }
 
 bool EngineWebView::RaiseFrameStarting(const FrameNavigation& frame, bool userInitiated) {
   auto args = Make<EngineNavigationStartingArgs>(FromQString(frame.url.toString(QUrl::FullyEncoded)), userInitiated,
                                                  false, frame.id);
-  frameNavigationStarting_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.FrameNavigationStarting.Raise(static_cast<ICoreWebView2*>(this), args.Get());
   return args->Cancelled();
 }
 
@@ -174,20 +174,20 @@ void EngineWebView::CompleteNavigation(bool success, COREWEBVIEW2_WEB_ERROR_STAT
   const UINT64 id = nav_->id;
   nav_.reset();
   auto args = Make<EngineNavigationCompletedArgs>(success, status, id);
-  navigationCompleted_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.NavigationCompleted.Raise(static_cast<ICoreWebView2*>(this), args.Get());
 }
 
 void EngineWebView::CompleteFrame(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
   if (!page_) return;
   auto args = Make<EngineNavigationCompletedArgs>(success, status, id);
-  frameNavigationCompleted_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.FrameNavigationCompleted.Raise(static_cast<ICoreWebView2*>(this), args.Get());
 }
 
 void EngineWebView::RaiseContentLoading(bool errorPage) {
   if (!nav_ || nav_->contentLoading) return;
   nav_->contentLoading = true;
   auto args = Make<EngineContentLoadingArgs>(errorPage, nav_->id);
-  contentLoading_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.ContentLoading.Raise(static_cast<ICoreWebView2*>(this), args.Get());
   RaiseHistoryChanged();
 }
 
@@ -195,7 +195,7 @@ void EngineWebView::RaiseHistoryChanged() {
   if (!page_) return;
   lastCanGoBack_ = page_->history()->canGoBack();
   lastCanGoForward_ = page_->history()->canGoForward();
-  historyChanged_.Raise(static_cast<ICoreWebView2*>(this), nullptr);
+  events_.HistoryChanged.Raise(static_cast<ICoreWebView2*>(this), nullptr);
 }
 
 void EngineWebView::RaiseHistoryIfChanged() {
@@ -254,7 +254,7 @@ bool EngineWebView::PageAcceptNavigation(const QUrl& url, QWebEnginePage::Naviga
       // Reported after the handler's own work, as a completion of its own.
       QTimer::singleShot(0, context_, [this, id] {
         auto args = Make<EngineNavigationCompletedArgs>(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, id);
-        navigationCompleted_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+        events_.NavigationCompleted.Raise(static_cast<ICoreWebView2*>(this), args.Get());
       });
     }
     return false;
@@ -299,12 +299,12 @@ void EngineWebView::OnUrlChanged(const QUrl& url) {
   if (nav_ && !nav_->committed) {
     nav_->committed = true;
     auto args = Make<EngineSourceChangedArgs>(true);
-    sourceChanged_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+    events_.SourceChanged.Raise(static_cast<ICoreWebView2*>(this), args.Get());
     return;
   }
   // A fragment or history-API change inside the same document.
   auto args = Make<EngineSourceChangedArgs>(false);
-  sourceChanged_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.SourceChanged.Raise(static_cast<ICoreWebView2*>(this), args.Get());
   RaiseHistoryChanged();
 }
 

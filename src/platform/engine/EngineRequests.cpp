@@ -32,7 +32,7 @@ COREWEBVIEW2_PERMISSION_KIND PermissionKind(QWebEnginePage::Feature feature) {
 void EngineWebView::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
   auto args = Make<EngineNewWindowRequestedArgs>(FromQString(request.requestedUrl().toString(QUrl::FullyEncoded)),
                                                  request.isUserInitiated());
-  newWindowRequested_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.NewWindowRequested.Raise(static_cast<ICoreWebView2*>(this), args.Get());
   if (!page_) return;
   // A web view the host gave takes the page, whether or not it set Handled.
   if (auto* target = dynamic_cast<EngineWebView*>(args->NewWindow())) {
@@ -52,7 +52,7 @@ void EngineWebView::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
 void EngineWebView::OnFeaturePermissionRequested(const QUrl& origin, QWebEnginePage::Feature feature) {
   auto args = Make<EnginePermissionRequestedArgs>(FromQString(origin.toString(QUrl::FullyEncoded)),
                                                   PermissionKind(feature), RecentUserGesture());
-  permissionRequested_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.PermissionRequested.Raise(static_cast<ICoreWebView2*>(this), args.Get());
   if (!page_) return;
   // Qt's own default is to deny: an unanswered request is denied.
   const auto policy = args->State() == COREWEBVIEW2_PERMISSION_STATE_ALLOW ? QWebEnginePage::PermissionGrantedByUser
@@ -70,7 +70,7 @@ void EngineWebView::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermi
   // the web view in its handler, which deletes this page.
   QTimer::singleShot(0, context_, [this] {
     auto args = Make<EngineProcessFailedArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
-    processFailed_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+    events_.ProcessFailed.Raise(static_cast<ICoreWebView2*>(this), args.Get());
   });
 }
 
@@ -80,7 +80,7 @@ void EngineWebView::OnFullScreenRequested(QWebEngineFullScreenRequest request) {
   request.accept();
   if (fullScreen_ == request.toggleOn()) return;
   fullScreen_ = request.toggleOn();
-  fullScreenChanged_.Raise(static_cast<ICoreWebView2*>(this), nullptr);
+  events_.ContainsFullScreenElementChanged.Raise(static_cast<ICoreWebView2*>(this), nullptr);
 }
 
 EngineDialogAnswer EngineWebView::PageScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, const QUrl& origin,
@@ -96,7 +96,7 @@ EngineDialogAnswer EngineWebView::PageScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KI
                        : origin;
   auto args = Make<EngineScriptDialogOpeningArgs>(FromQString(SourceText(uri, stringDocument_)), kind,
                                                   FromQString(message), FromQString(defaultText));
-  scriptDialogOpening_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.ScriptDialogOpening.Raise(static_cast<ICoreWebView2*>(this), args.Get());
   answer.accepted = args->Accepted();
   answer.result = ToQString(args->ResultText());
   return answer;

@@ -17,10 +17,10 @@ bool EngineWebView::OnWebMessageConsole(const QString& message) {
   QString json, text;
   bool isString = false;
   if (!EngineWebMessages::Parse(message, webMessageNonce_, &json, &isString, &text)) return false;
-  if (!settings_->WebMessageEnabled() || webMessageReceived_.Empty()) return true;
+  if (!settings_->WebMessageEnabled() || events_.WebMessageReceived.Empty()) return true;
   auto args = Make<EngineWebMessageArgs>(SourceText(page_->url(), stringDocument_), json, isString, text);
   QTimer::singleShot(0, context_, [this, args] {
-    webMessageReceived_.Raise(static_cast<ICoreWebView2*>(this),
+    events_.WebMessageReceived.Raise(static_cast<ICoreWebView2*>(this),
                               static_cast<ICoreWebView2WebMessageReceivedEventArgs*>(args.Get()));
   });
   return true;

@@ -88,14 +88,14 @@ bool EngineWebView::MatchesFilter(const QString& url, COREWEBVIEW2_WEB_RESOURCE_
 }
 
 void EngineWebView::OnInterceptRequest(QWebEngineUrlRequestInfo& info) {
-  if (!page_ || filters_.empty() || webResourceRequested_.Empty()) return;
+  if (!page_ || filters_.empty() || events_.WebResourceRequested.Empty()) return;
   const QString url = info.requestUrl().toString(QUrl::FullyEncoded);
   const auto context = ResourceContext(info.resourceType());
   if (!MatchesFilter(url, context)) return;
 
   auto request = Make<EngineWebResourceRequest>(FromQString(url), FromQString(QString::fromLatin1(info.requestMethod())));
   auto args = Make<EngineWebResourceRequestedArgs>(request.Get(), context);
-  webResourceRequested_.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.WebResourceRequested.Raise(static_cast<ICoreWebView2*>(this), args.Get());
 
   // Qt 6.4 cannot answer with a response of its own: an answered request is
   // blocked, so the page sees a failed load and nothing reaches the network.

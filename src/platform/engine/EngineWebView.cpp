@@ -84,22 +84,7 @@ void EngineWebView::Destroy() {
   settings_->Invalidate();
   nav_.reset();
   frames_.clear();
-  navigationStarting_.Clear();
-  contentLoading_.Clear();
-  sourceChanged_.Clear();
-  historyChanged_.Clear();
-  navigationCompleted_.Clear();
-  frameNavigationStarting_.Clear();
-  frameNavigationCompleted_.Clear();
-  scriptDialogOpening_.Clear();
-  permissionRequested_.Clear();
-  processFailed_.Clear();
-  webMessageReceived_.Clear();
-  newWindowRequested_.Clear();
-  documentTitleChanged_.Clear();
-  fullScreenChanged_.Clear();
-  webResourceRequested_.Clear();
-  windowCloseRequested_.Clear();
+  events_.Clear();
   OnUserZoomChanged = nullptr;
   profile_.reset();
 }
@@ -109,7 +94,7 @@ void EngineWebView::ConnectPage() {
                    [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
   QObject::connect(page_, &QWebEnginePage::urlChanged, context_, [this](const QUrl& url) { OnUrlChanged(url); });
   QObject::connect(page_, &QWebEnginePage::titleChanged, context_,
-                   [this] { documentTitleChanged_.Raise(static_cast<ICoreWebView2*>(this), nullptr); });
+                   [this] { events_.DocumentTitleChanged.Raise(static_cast<ICoreWebView2*>(this), nullptr); });
   for (auto action : {QWebEnginePage::Back, QWebEnginePage::Forward})
     QObject::connect(page_->action(action), &QAction::changed, context_, [this] { RaiseHistoryIfChanged(); });
   QObject::connect(page_, &QWebEnginePage::newWindowRequested, context_,
@@ -125,7 +110,7 @@ void EngineWebView::ConnectPage() {
   QObject::connect(page_, &QWebEnginePage::fullScreenRequested, context_,
                    [this](QWebEngineFullScreenRequest request) { OnFullScreenRequested(std::move(request)); });
   QObject::connect(page_, &QWebEnginePage::windowCloseRequested, context_,
-                   [this] { windowCloseRequested_.Raise(static_cast<ICoreWebView2*>(this), nullptr); });
+                   [this] { events_.WindowCloseRequested.Raise(static_cast<ICoreWebView2*>(this), nullptr); });
   QObject::connect(page_, &QWebEnginePage::linkHovered, context_, [this](const QString& url) {
     if (statusLine_) statusLine_->ShowLink(settings_->StatusBarEnabled() ? url : QString());
   });
@@ -189,30 +174,14 @@ HRESULT EngineWebView::get_ContainsFullScreenElement(BOOL* v) {
 
 // ---- event registration ----
 
-#define TARNWICK_EVENT_IMPL(Name, Handler, list)                                          \
-  HRESULT EngineWebView::add_##Name(Handler* h, EventRegistrationToken* t) {             \
-    TARNWICK_ALIVE();                                                                    \
-    return list.Add(h, t);                                                               \
-  }                                                                                      \
-  HRESULT EngineWebView::remove_##Name(EventRegistrationToken t) {                       \
-    TARNWICK_ALIVE();                                                                    \
-    return list.Remove(t);                                                               \
+#define TARNWICK_EVENT_IMPL(Name, Handler)                                  \
+  HRESULT EngineWebView::add_##Name(Handler* h, EventRegistrationToken* t) { \
+    TARNWICK_ALIVE();                                                       \
+    return events_.Name.Add(h, t);                                          \
+  }                                                                         \
+  HRESULT EngineWebView::remove_##Name(EventRegistrationToken t) {          \
+    TARNWICK_ALIVE();                                                       \
+    return events_.Name.Remove(t);                                          \
   }
-
-TARNWICK_EVENT_IMPL(NavigationStarting, ICoreWebView2NavigationStartingEventHandler, navigationStarting_)
-TARNWICK_EVENT_IMPL(ContentLoading, ICoreWebView2ContentLoadingEventHandler, contentLoading_)
-TARNWICK_EVENT_IMPL(SourceChanged, ICoreWebView2SourceChangedEventHandler, sourceChanged_)
-TARNWICK_EVENT_IMPL(HistoryChanged, ICoreWebView2HistoryChangedEventHandler, historyChanged_)
-TARNWICK_EVENT_IMPL(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler, navigationCompleted_)
-TARNWICK_EVENT_IMPL(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler, frameNavigationStarting_)
-TARNWICK_EVENT_IMPL(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler, frameNavigationCompleted_)
-TARNWICK_EVENT_IMPL(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler, scriptDialogOpening_)
-TARNWICK_EVENT_IMPL(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler, permissionRequested_)
-TARNWICK_EVENT_IMPL(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, processFailed_)
-TARNWICK_EVENT_IMPL(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler, webMessageReceived_)
-TARNWICK_EVENT_IMPL(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, newWindowRequested_)
-TARNWICK_EVENT_IMPL(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler, documentTitleChanged_)
-TARNWICK_EVENT_IMPL(ContainsFullScreenElementChanged, ICoreWebView2ContainsFullScreenElementChangedEventHandler,
-                    fullScreenChanged_)
-TARNWICK_EVENT_IMPL(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler, webResourceRequested_)
-TARNWICK_EVENT_IMPL(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler, windowCloseRequested_)
+TARNWICK_WEBVIEW_ALL_EVENTS(TARNWICK_EVENT_IMPL)
+#undef TARNWICK_EVENT_IMPL

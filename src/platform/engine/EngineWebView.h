@@ -16,10 +16,10 @@
 #include <optional>
 #include <vector>
 
-#include "engine/EngineEventList.h"
 #include "engine/EnginePageClient.h"
 #include "engine/EnginePopupWindow.h"
 #include "engine/EngineProfileStore.h"
+#include "webview/EventList.h"
 #include "webview/WebView2.h"
 
 class EngineDevToolsChannel;
@@ -40,39 +40,16 @@ class EngineWebView : public RuntimeClass<ICoreWebView2>, public EnginePageClien
   EngineWebView(EngineEnvironment* environment, QWidget* host);
 
   // ---- ICoreWebView2 ----
+  TARNWICK_WEBVIEW_ALL_EVENTS(TARNWICK_EVENT_OVERRIDE)
   HRESULT get_Settings(ICoreWebView2Settings** settings) override;
   HRESULT get_Source(LPWSTR* uri) override;
   HRESULT Navigate(LPCWSTR uri) override;
   HRESULT NavigateToString(LPCWSTR html) override;
-  HRESULT add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_NavigationStarting(EventRegistrationToken t) override;
-  HRESULT add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_ContentLoading(EventRegistrationToken t) override;
-  HRESULT add_SourceChanged(ICoreWebView2SourceChangedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_SourceChanged(EventRegistrationToken t) override;
-  HRESULT add_HistoryChanged(ICoreWebView2HistoryChangedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_HistoryChanged(EventRegistrationToken t) override;
-  HRESULT add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_NavigationCompleted(EventRegistrationToken t) override;
-  HRESULT add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
-                                      EventRegistrationToken* t) override;
-  HRESULT remove_FrameNavigationStarting(EventRegistrationToken t) override;
-  HRESULT add_FrameNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* h,
-                                       EventRegistrationToken* t) override;
-  HRESULT remove_FrameNavigationCompleted(EventRegistrationToken t) override;
-  HRESULT add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_ScriptDialogOpening(EventRegistrationToken t) override;
-  HRESULT add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_PermissionRequested(EventRegistrationToken t) override;
-  HRESULT add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_ProcessFailed(EventRegistrationToken t) override;
   HRESULT ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
   HRESULT CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
                          ICoreWebView2CapturePreviewCompletedHandler* handler) override;
   HRESULT Reload() override;
   HRESULT PostWebMessageAsJson(LPCWSTR json) override;
-  HRESULT add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_WebMessageReceived(EventRegistrationToken t) override;
   HRESULT CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR paramsJson,
                                      ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* h) override;
   HRESULT get_BrowserProcessId(UINT* pid) override;
@@ -83,24 +60,10 @@ class EngineWebView : public RuntimeClass<ICoreWebView2>, public EnginePageClien
   HRESULT GetDevToolsProtocolEventReceiver(LPCWSTR eventName,
                                            ICoreWebView2DevToolsProtocolEventReceiver** receiver) override;
   HRESULT Stop() override;
-  HRESULT add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h, EventRegistrationToken* t) override;
-  HRESULT remove_NewWindowRequested(EventRegistrationToken t) override;
-  HRESULT add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* h,
-                                   EventRegistrationToken* t) override;
-  HRESULT remove_DocumentTitleChanged(EventRegistrationToken t) override;
   HRESULT get_DocumentTitle(LPWSTR* title) override;
-  HRESULT add_ContainsFullScreenElementChanged(ICoreWebView2ContainsFullScreenElementChangedEventHandler* h,
-                                               EventRegistrationToken* t) override;
-  HRESULT remove_ContainsFullScreenElementChanged(EventRegistrationToken t) override;
   HRESULT get_ContainsFullScreenElement(BOOL* v) override;
-  HRESULT add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* h,
-                                   EventRegistrationToken* t) override;
-  HRESULT remove_WebResourceRequested(EventRegistrationToken t) override;
   HRESULT AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
-  HRESULT add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* h,
-                                   EventRegistrationToken* t) override;
-  HRESULT remove_WindowCloseRequested(EventRegistrationToken t) override;
   HRESULT OpenDevToolsWindow() override;
 
   // ---- for the controller ----
@@ -228,20 +191,6 @@ class EngineWebView : public RuntimeClass<ICoreWebView2>, public EnginePageClien
   std::map<int, PendingCapture> captures_;
   int nextCapture_ = 0;
 
-  EngineEventList<ICoreWebView2NavigationStartingEventHandler> navigationStarting_;
-  EngineEventList<ICoreWebView2ContentLoadingEventHandler> contentLoading_;
-  EngineEventList<ICoreWebView2SourceChangedEventHandler> sourceChanged_;
-  EngineEventList<ICoreWebView2HistoryChangedEventHandler> historyChanged_;
-  EngineEventList<ICoreWebView2NavigationCompletedEventHandler> navigationCompleted_;
-  EngineEventList<ICoreWebView2NavigationStartingEventHandler> frameNavigationStarting_;
-  EngineEventList<ICoreWebView2NavigationCompletedEventHandler> frameNavigationCompleted_;
-  EngineEventList<ICoreWebView2ScriptDialogOpeningEventHandler> scriptDialogOpening_;
-  EngineEventList<ICoreWebView2PermissionRequestedEventHandler> permissionRequested_;
-  EngineEventList<ICoreWebView2ProcessFailedEventHandler> processFailed_;
-  EngineEventList<ICoreWebView2WebMessageReceivedEventHandler> webMessageReceived_;
-  EngineEventList<ICoreWebView2NewWindowRequestedEventHandler> newWindowRequested_;
-  EngineEventList<ICoreWebView2DocumentTitleChangedEventHandler> documentTitleChanged_;
-  EngineEventList<ICoreWebView2ContainsFullScreenElementChangedEventHandler> fullScreenChanged_;
-  EngineEventList<ICoreWebView2WebResourceRequestedEventHandler> webResourceRequested_;
-  EngineEventList<ICoreWebView2WindowCloseRequestedEventHandler> windowCloseRequested_;
+  WebViewEventLists events_;
+
 };

@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 #include "webview/Callback.h"
+#include "webview/EventList.h"
 
 namespace {
 std::function<void(std::exception_ptr)>& ExceptionSink() {
@@ -230,8 +231,7 @@ bool TCustomEdgeBrowser::ExecuteScript(const String& script) {
   std::weak_ptr<int> alive = life_;
   auto handler = Callback<ICoreWebView2ExecuteScriptCompletedHandler>([this, alive](HRESULT hr, LPCWSTR json) {
     if (!alive.lock() || !OnExecuteScript) return S_OK;
-    String result = json ? String(json) : String();
-    Guard([&] { OnExecuteScript(this, hr, result); });
+    Fire(OnExecuteScript, hr, json ? String(json) : String());
     return S_OK;
   });
   return SUCCEEDED(webView_->ExecuteScript(script.c_str(), handler.Get()));
@@ -250,20 +250,14 @@ void TCustomEdgeBrowser::SubscribeToCDPEvent(const String& eventName) {
   if (!webView_) return;
   ComPtr<ICoreWebView2DevToolsProtocolEventReceiver> receiver;
   if (FAILED(webView_->GetDevToolsProtocolEventReceiver(eventName.c_str(), &receiver)) || !receiver) return;
-  std::weak_ptr<int> alive = life_;
-  EventRegistrationToken token;
-  auto handler = Callback<ICoreWebView2DevToolsProtocolEventReceivedEventHandler>(
-      [this, alive, eventName](ICoreWebView2*, ICoreWebView2DevToolsProtocolEventReceivedEventArgs* args) {
-        if (!alive.lock() || !OnDevToolsProtocolEventReceived) return S_OK;
+  Subscribe<WebViewEvent::DevToolsProtocolEventReceived>(
+      receiver, [this, eventName](auto*, ICoreWebView2DevToolsProtocolEventReceivedEventArgs* args) {
+        if (!OnDevToolsProtocolEventReceived) return;
         LPWSTR json = nullptr;
         String params;
         if (args && SUCCEEDED(args->get_ParameterObjectAsJson(&json))) params = TakeText(json);
-        Guard([&] { OnDevToolsProtocolEventReceived(this, eventName, params); });
-        return S_OK;
+        Fire(OnDevToolsProtocolEventReceived, eventName, params);
       });
-  if (FAILED(receiver->add_DevToolsProtocolEventReceived(handler.Get(), &token))) return;
-  registrations_.push_back(std::make_unique<Registration>(
-      Registration{[receiver, token] { receiver->remove_DevToolsProtocolEventReceived(token); }}));
 }
 
 bool TCustomEdgeBrowser::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
@@ -280,150 +274,95 @@ void TCustomEdgeBrowser::SetHostBounds(const RECT& bounds) {
   if (controller_) controller_->put_Bounds(bounds);
 }
 
+template <class E, class S, class F>
+void TCustomEdgeBrowser::Subscribe(const ComPtr<S>& source, F raise) {
+  std::weak_ptr<int> alive = life_;
+  auto handler = Callback<typename E::Handler>([alive, raise](auto* sender, auto* args) {
+    if (alive.lock()) raise(sender, args);
+    return S_OK;
+  });
+  EventRegistrationToken token;
+  if (FAILED(E::Add(source.Get(), handler.Get(), &token))) return;
+  registrations_.push_back(
+      std::make_unique<Registration>(Registration{[source, token] { E::Remove(source.Get(), token); }}));
+}
+
+template <class Args, class I>
+void TCustomEdgeBrowser::FireArgs(const std::function<void(TCustomEdgeBrowser*, Args*)>& event, I* args) {
+  if (!event) return;
+  Args a(args);
+  Guard([&] { event(this, &a); });
+}
+
 // Each runtime event becomes the control's event, raised only while bound,
 // with its arguments read first and nothing thrown back into the runtime.
 void TCustomEdgeBrowser::SubscribeEvents() {
+  using namespace WebViewEvent;
   UnsubscribeEvents();
   ComPtr<ICoreWebView2> wv = webView_;
-  std::weak_ptr<int> alive = life_;
-  auto keep = [this](std::function<void()> remove) {
-    registrations_.push_back(std::make_unique<Registration>(Registration{std::move(remove)}));
+  // Events whose handler reads the arguments object itself.
+  auto passArgs = [this](auto& event) { return [this, &event](auto*, auto* args) { FireArgs(event, args); }; };
+  auto completed = [this](TNavigationCompletedEvent& event) {
+    return [this, &event](auto*, ICoreWebView2NavigationCompletedEventArgs* args) {
+      if (!event) return;
+      BOOL ok = FALSE;
+      auto status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+      if (args) {
+        args->get_IsSuccess(&ok);
+        args->get_WebErrorStatus(&status);
+      }
+      Fire(event, ok != FALSE, status);
+    };
   };
-#define TARNWICK_SUBSCRIBE(Event, Handler, ArgsT, Body)                                       \
-  {                                                                                           \
-    EventRegistrationToken token;                                                             \
-    auto h = Callback<Handler>([this, alive](auto*, ArgsT* args) {                            \
-      if (!alive.lock()) return S_OK;                                                         \
-      (void)args;                                                                             \
-      Body;                                                                                   \
-      return S_OK;                                                                            \
-    });                                                                                       \
-    if (SUCCEEDED(wv->add_##Event(h.Get(), &token))) keep([wv, token] { wv->remove_##Event(token); }); \
-  }
 
-  TARNWICK_SUBSCRIBE(NavigationStarting, ICoreWebView2NavigationStartingEventHandler,
-                     ICoreWebView2NavigationStartingEventArgs, {
-                       if (OnNavigationStarting) {
-                         TNavigationStartingEventArgs a(args);
-                         Guard([&] { OnNavigationStarting(this, &a); });
-                       }
-                     })
-  TARNWICK_SUBSCRIBE(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler,
-                     ICoreWebView2NavigationStartingEventArgs, {
-                       if (OnFrameNavigationStarting) {
-                         TNavigationStartingEventArgs a(args);
-                         Guard([&] { OnFrameNavigationStarting(this, &a); });
-                       }
-                     })
-  TARNWICK_SUBSCRIBE(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler,
-                     ICoreWebView2NavigationCompletedEventArgs, {
-                       if (OnNavigationCompleted) {
-                         BOOL ok = FALSE;
-                         auto status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-                         if (args) { args->get_IsSuccess(&ok); args->get_WebErrorStatus(&status); }
-                         Guard([&] { OnNavigationCompleted(this, ok != FALSE, status); });
-                       }
-                     })
-  TARNWICK_SUBSCRIBE(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler,
-                     ICoreWebView2NavigationCompletedEventArgs, {
-                       if (OnFrameNavigationCompleted) {
-                         BOOL ok = FALSE;
-                         auto status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-                         if (args) { args->get_IsSuccess(&ok); args->get_WebErrorStatus(&status); }
-                         Guard([&] { OnFrameNavigationCompleted(this, ok != FALSE, status); });
-                       }
-                     })
-  TARNWICK_SUBSCRIBE(SourceChanged, ICoreWebView2SourceChangedEventHandler, ICoreWebView2SourceChangedEventArgs, {
-    if (OnSourceChanged) {
-      BOOL isNew = FALSE;
-      if (args) args->get_IsNewDocument(&isNew);
-      Guard([&] { OnSourceChanged(this, isNew != FALSE); });
+  Subscribe<NavigationStarting>(wv, passArgs(OnNavigationStarting));
+  Subscribe<FrameNavigationStarting>(wv, passArgs(OnFrameNavigationStarting));
+  Subscribe<NavigationCompleted>(wv, completed(OnNavigationCompleted));
+  Subscribe<FrameNavigationCompleted>(wv, completed(OnFrameNavigationCompleted));
+  Subscribe<SourceChanged>(wv, [this](auto*, ICoreWebView2SourceChangedEventArgs* args) {
+    if (!OnSourceChanged) return;
+    BOOL isNew = FALSE;
+    if (args) args->get_IsNewDocument(&isNew);
+    Fire(OnSourceChanged, isNew != FALSE);
+  });
+  Subscribe<ContentLoading>(wv, [this](auto*, ICoreWebView2ContentLoadingEventArgs* args) {
+    if (!OnContentLoading) return;
+    BOOL isError = FALSE;
+    UINT64 id = 0;
+    if (args) {
+      args->get_IsErrorPage(&isError);
+      args->get_NavigationId(&id);
     }
-  })
-  TARNWICK_SUBSCRIBE(ContentLoading, ICoreWebView2ContentLoadingEventHandler, ICoreWebView2ContentLoadingEventArgs, {
-    if (OnContentLoading) {
-      BOOL isError = FALSE;
-      UINT64 id = 0;
-      if (args) { args->get_IsErrorPage(&isError); args->get_NavigationId(&id); }
-      Guard([&] { OnContentLoading(this, isError != FALSE, id); });
-    }
-  })
-  TARNWICK_SUBSCRIBE(HistoryChanged, ICoreWebView2HistoryChangedEventHandler, IUnknown, {
-    if (OnHistoryChanged) Guard([&] { OnHistoryChanged(this); });
-  })
-  TARNWICK_SUBSCRIBE(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler, IUnknown, {
-    if (OnDocumentTitleChanged) {
-      String title = DocumentTitle();
-      Guard([&] { OnDocumentTitleChanged(this, title); });
-    }
-  })
-  TARNWICK_SUBSCRIBE(ContainsFullScreenElementChanged, ICoreWebView2ContainsFullScreenElementChangedEventHandler,
-                     IUnknown, {
-                       if (OnContainsFullScreenElementChanged) {
-                         BOOL full = FALSE;
-                         webView_->get_ContainsFullScreenElement(&full);
-                         Guard([&] { OnContainsFullScreenElementChanged(this, full != FALSE); });
-                       }
-                     })
-  TARNWICK_SUBSCRIBE(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler, IUnknown, {
-    if (OnWindowCloseRequested) Guard([&] { OnWindowCloseRequested(this); });
-  })
-  TARNWICK_SUBSCRIBE(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler,
-                     ICoreWebView2WebMessageReceivedEventArgs, {
-                       if (OnWebMessageReceived) {
-                         TWebMessageReceivedEventArgs a(args);
-                         Guard([&] { OnWebMessageReceived(this, &a); });
-                       }
-                     })
-  TARNWICK_SUBSCRIBE(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler,
-                     ICoreWebView2NewWindowRequestedEventArgs, {
-                       if (OnNewWindowRequested) {
-                         TNewWindowRequestedEventArgs a(args);
-                         Guard([&] { OnNewWindowRequested(this, &a); });
-                       }
-                     })
-  TARNWICK_SUBSCRIBE(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler,
-                     ICoreWebView2PermissionRequestedEventArgs, {
-                       if (OnPermissionRequested) {
-                         TPermissionRequestedEventArgs a(args);
-                         Guard([&] { OnPermissionRequested(this, &a); });
-                       }
-                     })
-  TARNWICK_SUBSCRIBE(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, ICoreWebView2ProcessFailedEventArgs, {
-    if (OnProcessFailed) {
-      auto kind = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
-      if (args) args->get_ProcessFailedKind(&kind);
-      Guard([&] { OnProcessFailed(this, kind); });
-    }
-  })
-  TARNWICK_SUBSCRIBE(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler,
-                     ICoreWebView2ScriptDialogOpeningEventArgs, {
-                       if (OnScriptDialogOpening) {
-                         TScriptDialogOpeningEventArgs a(args);
-                         Guard([&] { OnScriptDialogOpening(this, &a); });
-                       }
-                     })
-  TARNWICK_SUBSCRIBE(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler,
-                     ICoreWebView2WebResourceRequestedEventArgs, {
-                       if (OnWebResourceRequested) {
-                         TWebResourceRequestedEventArgs a(args);
-                         Guard([&] { OnWebResourceRequested(this, &a); });
-                       }
-                     })
-#undef TARNWICK_SUBSCRIBE
-
-  ComPtr<ICoreWebView2Controller> ctl = controller_;
-  EventRegistrationToken token;
-  auto zoom = Callback<ICoreWebView2ZoomFactorChangedEventHandler>([this, alive](ICoreWebView2Controller* sender,
-                                                                                  IUnknown*) {
-    if (!alive.lock() || !OnZoomFactorChanged) return S_OK;
+    Fire(OnContentLoading, isError != FALSE, id);
+  });
+  Subscribe<HistoryChanged>(wv, [this](auto*, auto*) { Fire(OnHistoryChanged); });
+  Subscribe<DocumentTitleChanged>(wv, [this](auto*, auto*) {
+    if (OnDocumentTitleChanged) Fire(OnDocumentTitleChanged, DocumentTitle());
+  });
+  Subscribe<ContainsFullScreenElementChanged>(wv, [this](auto*, auto*) {
+    if (!OnContainsFullScreenElementChanged) return;
+    BOOL full = FALSE;
+    webView_->get_ContainsFullScreenElement(&full);
+    Fire(OnContainsFullScreenElementChanged, full != FALSE);
+  });
+  Subscribe<WindowCloseRequested>(wv, [this](auto*, auto*) { Fire(OnWindowCloseRequested); });
+  Subscribe<WebMessageReceived>(wv, passArgs(OnWebMessageReceived));
+  Subscribe<NewWindowRequested>(wv, passArgs(OnNewWindowRequested));
+  Subscribe<PermissionRequested>(wv, passArgs(OnPermissionRequested));
+  Subscribe<ProcessFailed>(wv, [this](auto*, ICoreWebView2ProcessFailedEventArgs* args) {
+    if (!OnProcessFailed) return;
+    auto kind = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+    if (args) args->get_ProcessFailedKind(&kind);
+    Fire(OnProcessFailed, kind);
+  });
+  Subscribe<ScriptDialogOpening>(wv, passArgs(OnScriptDialogOpening));
+  Subscribe<WebResourceRequested>(wv, passArgs(OnWebResourceRequested));
+  Subscribe<ZoomFactorChanged>(controller_, [this](ICoreWebView2Controller* sender, auto*) {
+    if (!OnZoomFactorChanged) return;
     double z = 1.0;
     if (sender) sender->get_ZoomFactor(&z);
-    Guard([&] { OnZoomFactorChanged(this, z); });
-    return S_OK;
+    Fire(OnZoomFactorChanged, z);
   });
-  if (SUCCEEDED(ctl->add_ZoomFactorChanged(zoom.Get(), &token)))
-    keep([ctl, token] { ctl->remove_ZoomFactorChanged(token); });
 }
 
 void TCustomEdgeBrowser::UnsubscribeEvents() {

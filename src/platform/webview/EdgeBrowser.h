@@ -161,12 +161,24 @@ class TCustomEdgeBrowser {
     }
   }
   static void HandleEventException(std::exception_ptr e);
+  // Raises a bound event of the control with the values given, guarded.
+  template <class Event, class... A>
+  void Fire(const Event& event, const A&... values) {
+    if (event) Guard([&] { event(this, values...); });
+  }
 
  private:
   void EnvironmentCompleted(HRESULT hr, ICoreWebView2Environment* env, uint64_t generation);
   void ControllerCompleted(HRESULT hr, ICoreWebView2Controller* controller, uint64_t generation);
   void CreationFailed(HRESULT hr);
   void SubscribeEvents();
+  // Registers raise(sender, args) for the runtime event E on source, kept
+  // until UnsubscribeEvents; it does nothing once the control is gone.
+  template <class E, class S, class F>
+  void Subscribe(const ComPtr<S>& source, F raise);
+  // Raises an event whose handler reads the runtime's arguments object.
+  template <class Args, class I>
+  void FireArgs(const std::function<void(TCustomEdgeBrowser*, Args*)>& event, I* args);
   void UnsubscribeEvents();
   void ReleaseWebView();
 

@@ -233,40 +233,65 @@ struct ICoreWebView2Settings : Interface<ICoreWebView2Settings> {
   virtual HRESULT get_IsZoomControlEnabled(BOOL* v) = 0;
   virtual HRESULT put_IsZoomControlEnabled(BOOL v) = 0;
 };
-struct ICoreWebView2DevToolsProtocolEventReceiver : Interface<ICoreWebView2DevToolsProtocolEventReceiver> {
-  TARNWICK_INTERFACE_ID(ICoreWebView2DevToolsProtocolEventReceiver)
-  virtual HRESULT add_DevToolsProtocolEventReceived(ICoreWebView2DevToolsProtocolEventReceivedEventHandler* h,
-                                                    EventRegistrationToken* token) = 0;
-  virtual HRESULT remove_DevToolsProtocolEventReceived(EventRegistrationToken token) = 0;
-};
+
+// ---- the events, one list per interface that raises them ----
+// Each entry is X(Name, Handler): the interface declares add_Name and
+// remove_Name from it, and its implementations (the engine, the scripted
+// runtime) take their handler lists, registrations and clearing from the same
+// list through webview/EventList.h. A new event is one line here and its
+// raise. A numbered successor (ICoreWebView2_2's DOMContentLoaded,
+// ICoreWebView2_4's DownloadStarting) gets a list of its own, joined into
+// TARNWICK_WEBVIEW_ALL_EVENTS; a download operation's events are a list of
+// the operation.
+#define TARNWICK_WEBVIEW_EVENTS(X)                                                 \
+  X(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)               \
+  X(ContentLoading, ICoreWebView2ContentLoadingEventHandler)                       \
+  X(SourceChanged, ICoreWebView2SourceChangedEventHandler)                         \
+  X(HistoryChanged, ICoreWebView2HistoryChangedEventHandler)                       \
+  X(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)             \
+  X(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)          \
+  X(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)        \
+  X(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler)             \
+  X(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)             \
+  X(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)                         \
+  X(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler)               \
+  X(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)               \
+  X(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler)           \
+  X(ContainsFullScreenElementChanged, ICoreWebView2ContainsFullScreenElementChangedEventHandler) \
+  X(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)           \
+  X(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
+// Every event a web-view object raises, its successors' included.
+#define TARNWICK_WEBVIEW_ALL_EVENTS(X) TARNWICK_WEBVIEW_EVENTS(X)
+#define TARNWICK_CONTROLLER_EVENTS(X) X(ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler)
+#define TARNWICK_DEVTOOLS_RECEIVER_EVENTS(X) \
+  X(DevToolsProtocolEventReceived, ICoreWebView2DevToolsProtocolEventReceivedEventHandler)
 
 #define TARNWICK_EVENT(Name, Handler)                                         \
   virtual HRESULT add_##Name(Handler* handler, EventRegistrationToken* token) = 0; \
   virtual HRESULT remove_##Name(EventRegistrationToken token) = 0;
+// The same pair, as an implementation declares it.
+#define TARNWICK_EVENT_OVERRIDE(Name, Handler)                                 \
+  HRESULT add_##Name(Handler* handler, EventRegistrationToken* token) override; \
+  HRESULT remove_##Name(EventRegistrationToken token) override;
+
+struct ICoreWebView2DevToolsProtocolEventReceiver : Interface<ICoreWebView2DevToolsProtocolEventReceiver> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2DevToolsProtocolEventReceiver)
+  TARNWICK_DEVTOOLS_RECEIVER_EVENTS(TARNWICK_EVENT)
+};
 
 // ---- the web view ----
 struct ICoreWebView2 : Interface<ICoreWebView2> {
   TARNWICK_INTERFACE_ID(ICoreWebView2)
+  TARNWICK_WEBVIEW_EVENTS(TARNWICK_EVENT)
   virtual HRESULT get_Settings(ICoreWebView2Settings** settings) = 0;
   virtual HRESULT get_Source(LPWSTR* uri) = 0;
   virtual HRESULT Navigate(LPCWSTR uri) = 0;
   virtual HRESULT NavigateToString(LPCWSTR html) = 0;
-  TARNWICK_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)
-  TARNWICK_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler)
-  TARNWICK_EVENT(SourceChanged, ICoreWebView2SourceChangedEventHandler)
-  TARNWICK_EVENT(HistoryChanged, ICoreWebView2HistoryChangedEventHandler)
-  TARNWICK_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
-  TARNWICK_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)
-  TARNWICK_EVENT(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
-  TARNWICK_EVENT(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler)
-  TARNWICK_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)
-  TARNWICK_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
   virtual HRESULT ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;
   virtual HRESULT CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
                                  ICoreWebView2CapturePreviewCompletedHandler* handler) = 0;
   virtual HRESULT Reload() = 0;
   virtual HRESULT PostWebMessageAsJson(LPCWSTR json) = 0;
-  TARNWICK_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler)
   virtual HRESULT CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR paramsJson,
                                              ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* h) = 0;
   virtual HRESULT get_BrowserProcessId(UINT* pid) = 0;
@@ -277,15 +302,10 @@ struct ICoreWebView2 : Interface<ICoreWebView2> {
   virtual HRESULT GetDevToolsProtocolEventReceiver(LPCWSTR eventName,
                                                    ICoreWebView2DevToolsProtocolEventReceiver** receiver) = 0;
   virtual HRESULT Stop() = 0;
-  TARNWICK_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)
-  TARNWICK_EVENT(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler)
   virtual HRESULT get_DocumentTitle(LPWSTR* title) = 0;
-  TARNWICK_EVENT(ContainsFullScreenElementChanged, ICoreWebView2ContainsFullScreenElementChangedEventHandler)
   virtual HRESULT get_ContainsFullScreenElement(BOOL* v) = 0;
-  TARNWICK_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
   virtual HRESULT AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) = 0;
   virtual HRESULT RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) = 0;
-  TARNWICK_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
   virtual HRESULT OpenDevToolsWindow() = 0;
 };
 
@@ -298,7 +318,7 @@ struct ICoreWebView2Controller : Interface<ICoreWebView2Controller> {
   virtual HRESULT put_Bounds(RECT bounds) = 0;
   virtual HRESULT get_ZoomFactor(double* z) = 0;
   virtual HRESULT put_ZoomFactor(double z) = 0;
-  TARNWICK_EVENT(ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler)
+  TARNWICK_CONTROLLER_EVENTS(TARNWICK_EVENT)
   virtual HRESULT MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) = 0;
   virtual HRESULT get_ParentWindow(HWND* parent) = 0;
   virtual HRESULT put_ParentWindow(HWND parent) = 0;
