@@ -1,20 +1,15 @@
 // The size filter of the displayed-images command: size words in the
 // address, or the larger side of its first "digits x digits" token.
-#include <locale>
-#include <regex>
-
 #include "MainFormU.h"
 
 namespace {
-// std::regex backtracks recursively, once per digit of a run, and retries
-// every start: a long enough run of digits in a page's address would take
-// seconds or overflow the stack. Past this length the same leftmost,
-// greedy match is found by a plain scan.
-constexpr size_t kRegexSearchLimit = 2048;
-
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
 
-std::string ScanSizeToken(const std::string& Text) {
+// The leftmost greedy match of \d+x\d+, found in one pass: a regular
+// expression engine retries every start inside a run of digits, which is
+// quadratic in the run's length, and a page's addresses may hold long runs.
+std::string FindSizeToken(const std::string& Text) {
   const size_t n = Text.size();
   size_t i = 0;
   while (i < n) {
@@ -33,18 +28,6 @@ std::string ScanSizeToken(const std::string& Text) {
     }
   }
   return std::string();
-}
-}  // namespace
-
-std::string FindSizeToken(const std::string& Text) {
-  if (Text.size() > kRegexSearchLimit) return ScanSizeToken(Text);
-  std::regex expression;
-  // \d must stay the ASCII digits whatever the program's locale is.
-  expression.imbue(std::locale::classic());
-  expression.assign("\\d+x\\d+", std::regex::ECMAScript);
-  std::smatch match;
-  if (!std::regex_search(Text, match, expression)) return std::string();
-  return match.str(0);
 }
 
 int32_t TEdgeBrowserMainForm::LargerSide(const String& Token) {

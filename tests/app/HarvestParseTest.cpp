@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <locale>
 #include <optional>
+#include <random>
+#include <regex>
 
 #include "HarvestFixture.h"
 #include "base/Exception.h"
@@ -80,8 +83,8 @@ TEST_F(HarvestTest, FindSizeTokenTakesTheFirstWholeToken) {
       {"x1", ""},
       {"1x1", "1x1"},
   };
-  // Long texts take the scan instead of the regular expression; both must
-  // give the same token, so every case runs again behind a long prefix.
+  // Text around the token changes nothing: every case runs again behind a
+  // long prefix and before a long suffix.
   const std::string padding(5000, 'a');
   for (const auto& c : cases) {
     EXPECT_EQ(FindSizeToken(c.text), c.token) << c.text;
@@ -97,6 +100,36 @@ TEST_F(HarvestTest, FindSizeTokenCopesWithHugeDigitRuns) {
   EXPECT_EQ(FindSizeToken("http://h/" + digits + "x5"), digits + "x5");
   EXPECT_EQ(FindSizeToken("http://h/" + std::string(200000, '0') + "800x600"), std::string(200000, '0') + "800x600");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// The search must agree with the leftmost greedy match of \d+x\d+ on any
+// text: random texts over the few characters that matter.
+TEST_F(HarvestTest, FindSizeTokenFindsWhatTheExpressionFinds) {
+  std::regex expression;
+  expression.imbue(std::locale::classic());
+  expression.assign("\\d+x\\d+", std::regex::ECMAScript);
+  std::mt19937 random(20260101);
+  const char alphabet[] = "0123456789xxxX/a \xC3";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(random() % 24, ' ');
+    for (auto& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
+    std::smatch match;
+    const std::string expected = std::regex_search(text, match, expression) ? match.str(0) : std::string();
+    ASSERT_EQ(FindSizeToken(text), expected) << text;
+  }
+}
+
+// A page may hold a thousand addresses with long digit runs; the batch must
+// not stall on them. Each address takes microseconds when the search is
+// linear; the bound is far above that and far below a quadratic search.
+TEST_F(HarvestTest, FindSizeTokenIsFastForLongDigitRuns) {
+  const std::string address = "http://h/" + std::string(2039, '7');
+  const auto bound = std::chrono::seconds(3);
+  const auto start = std::chrono::steady_clock::now();
+  int done = 0;
+  for (; done < 1000 && std::chrono::steady_clock::now() - start < bound; ++done)
+    ASSERT_EQ(FindSizeToken(address), "");
+  EXPECT_EQ(done, 1000) << "searches done within " << bound.count() << " s";
 }
 
 TEST_F(HarvestTest, LargerSideReadsBothNumbers) {
