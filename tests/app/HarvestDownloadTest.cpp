@@ -172,22 +172,22 @@ TEST_F(DownloadTest, NothingIsWrittenOutsideTheFolder) {
   EXPECT_FALSE(fs::exists(ToUtf8(Dir()) + "/escaped.png"));
 }
 
-TEST_F(DownloadTest, InvalidCharactersStopOnlyTheExtensionChange) {
-  // Only the extension change tests the path's characters; "?" and "*" pass.
-  for (const char* folder : {"q\"uote", "pi|pe", "lt<gt>"}) {
+TEST_F(DownloadTest, FolderAndNameTakeEveryCharacterThisSystemAllows) {
+  for (const char* folder : {"q\"uote", "pi|pe", "lt<gt>", "tab\there", "back\\slash.d", "wild?*"}) {
     const String dir = MakeDir(folder);
     form->EdOutpFolder->SetText(dir);
     dialogs->ClearRecords();
-    EXPECT_EQ(Download(Img("ABC?format=jpg")).size(), 3u) << folder;
-    EXPECT_EQ(FailureBoxes(), std::vector<String>{kInvalidPath}) << folder;
-    dialogs->ClearRecords();
-    EXPECT_EQ(Download(Img("ABC")).size(), 5u) << folder;
+    EXPECT_EQ(ToUtf8(Download(Img("ABC?format=jpg")).at(4)), ToUtf8(dir + u"/ABC.jpg")) << folder;
+    EXPECT_EQ(ToUtf8(Download(Img("ABC")).at(4)), ToUtf8(dir + u"/ABC")) << folder;
     EXPECT_TRUE(FailureBoxes().empty()) << folder;
-    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"ABC"});
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"ABC", "ABC.jpg"})) << folder;
   }
-  const String wild = MakeDir("wild?*");
-  form->EdOutpFolder->SetText(wild);
-  EXPECT_EQ(ToUtf8(Download(Img("ABC?format=jpg"))[4]), ToUtf8(wild + u"/ABC.jpg"));
+  form->EdOutpFolder->SetText(out);
+  const String name = u"a|b<c>\"d";
+  const String url = u"http://127.0.0.1:" + FromUtf8(std::to_string(server.Port())) + u"/img/" + name;
+  EXPECT_EQ(ToUtf8(Download(url + u"?format=jpg").at(4)), ToUtf8(out + u"/" + name + u".jpg"));
+  EXPECT_EQ(ToUtf8(Download(url).at(4)), ToUtf8(out + u"/" + name));
+  EXPECT_TRUE(FailureBoxes().empty());
 }
 
 TEST_F(DownloadTest, CreationFailureNamesThePath) {

@@ -1,5 +1,9 @@
 // The settings file as it reaches the disk, byte for byte.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "winapi/Module.h"
 
 #include "support/AppFixture.h"
 
@@ -82,6 +86,27 @@ TEST_F(SettingsTest, FileThatCannotBeWrittenRefusesTheCloseEveryTime) {
   std::filesystem::remove(ToUtf8(IniPath()));
   EXPECT_TRUE(CloseWindow(form));
   EXPECT_FALSE(form->Visible());
+}
+
+// Characters that only other systems refuse in a path are a folder's name
+// here like any other.
+TEST_F(SettingsTest, ProgramRunsFromAFolderWithAnyCharacters) {
+  const String folder = MakeDir("a\"b<c>d|e\\f");
+  const String exe = folder + u"/tarnwick";
+  SetModuleFileNameOverride(exe);
+  Application->SetExeName(exe);
+  {
+    std::ofstream ini(ToUtf8(folder + u"/tarnwick.ini"), std::ios::binary);
+    ini << "[Parm1]\r\nOutpFolder=/out\r\nUrlStr=http://127.0.0.1:9/start\r\n";
+  }
+  TEdgeBrowserMainForm* form = NewWindow();
+  EXPECT_EQ(form->EdOutpFolder->Text(), u"/out");
+  EXPECT_EQ(form->FUrlStr, u"http://127.0.0.1:9/start");
+  form->EdOutpFolder->SetText(u"/elsewhere");
+  ASSERT_TRUE(CloseWindow(form));
+  std::ifstream in(ToUtf8(folder + u"/tarnwick.ini"), std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, "[Parm1]\r\nOutpFolder=/elsewhere\r\nUrlStr=\r\nChkSize=800\r\n\r\n");
 }
 
 TEST_F(SettingsTest, SecondWindowReadsWhatTheFirstSavedAndLastCloseWins) {

@@ -29,8 +29,9 @@ TEST(ChangeExtension, ReplacesOrSuppliesTheExtension) {
       {u"ABC", u"?<>|\"", u"ABC.?<>|\""},
       {u"a?b*", u"jpg", u"a?b*.jpg"},
   };
-  // Bare, in a folder, and in a folder whose name holds a "." (never a separator).
-  const String folders[] = {u"", u"/out/", u"/out.d/", u"rel.d/", u"C:\\out.d\\"};
+  // Bare, in a folder, and in folders whose names hold a "." (never a
+  // separator) and characters that only other systems refuse.
+  const String folders[] = {u"", u"/out/", u"/out.d/", u"rel.d/", u"/q\"u<o>t|e\\.d/", u"/tab\there.d/"};
   for (const auto& folder : folders) {
     for (const auto& r : rows) {
       if (folder.empty() && r.file.empty()) continue;
@@ -42,33 +43,50 @@ TEST(ChangeExtension, ReplacesOrSuppliesTheExtension) {
   EXPECT_EQ(TPath::ChangeExtension(u"/opt/app.d/run.exe", u".ini"), u"/opt/app.d/run.ini");
 }
 
-TEST(ChangeExtension, InvalidCharactersRaise) {
+TEST(ChangeExtension, RefusesOnlyWhatThisSystemRefuses) {
   struct Row {
     String path;
     String ext;
+    String result;  // empty: the change raises
   };
   const Row rows[] = {
-      {u"/out/A|B", u"jpg"},
-      {u"/out/A<B", u"jpg"},
-      {u"/out/A>B", u"jpg"},
-      {u"/out/A\"B", u"jpg"},
-      {u"/out/A\tB", u"jpg"},
-      {String(u"/out/A\0B", 8), u"jpg"},
-      {u"/out/A\x1F", u"jpg"},
-      {u"/out/ABC", u"a/b"},
-      {u"/out/ABC", u"a\\b"},
-      {u"/out/ABC", u"jp\ng"},
-      {String(u"/out/ABC"), String(u"j\0g", 3)},
+      {u"/out/A|B", u"jpg", u"/out/A|B.jpg"},
+      {u"/out/A<B>", u"jpg", u"/out/A<B>.jpg"},
+      {u"/out/A\"B", u"jpg", u"/out/A\"B.jpg"},
+      {u"/out/A\tB\x1F", u"jpg", u"/out/A\tB\x1F.jpg"},
+      {u"/o\"u|t/tarnwick", u".ini", u"/o\"u|t/tarnwick.ini"},
+      // "\" is a character of the name here, not a separator.
+      {u"/out/a.b\\c", u"jpg", u"/out/a.jpg"},
+      {u"/out/ABC", u"a\\b", u"/out/ABC.a\\b"},
+      {u"/out/ABC", u"jp\ng", u"/out/ABC.jp\ng"},
+      {String(u"/out/A\0B", 8), u"jpg", u""},
+      {u"/out/ABC", u"a/b", u""},
+      {u"/out/ABC", u"/", u""},
+      {String(u"/out/ABC"), String(u"j\0g", 3), u""},
   };
   for (const auto& r : rows) {
+    const std::string what = ToUtf8(r.path) + " + " + ToUtf8(r.ext);
+    if (!r.result.empty()) {
+      EXPECT_EQ(TPath::ChangeExtension(r.path, r.ext), r.result) << what;
+      continue;
+    }
     try {
       TPath::ChangeExtension(r.path, r.ext);
-      ADD_FAILURE() << "no exception for " << ToUtf8(r.path) << " + " << ToUtf8(r.ext);
+      ADD_FAILURE() << "no exception for " << what;
     } catch (const EArgumentException& e) {
       EXPECT_EQ(e.Message(), SInvalidCharsInPath);
       EXPECT_EQ(e.Message(), u"パスに無効な文字が含まれています");
     }
   }
+}
+
+TEST(Path, ValidCharactersFollowThisSystem) {
+  EXPECT_TRUE(TPath::HasValidPathChars(u"/a\"b/<c>|d\\e\x01", false));
+  EXPECT_FALSE(TPath::HasValidPathChars(String(u"/a\0b", 4), true));
+  EXPECT_TRUE(TPath::HasValidPathChars(u"/a*?", true));
+  EXPECT_FALSE(TPath::HasValidPathChars(u"/a*", false));
+  EXPECT_TRUE(TPath::HasValidFileNameChars(u"a\"<>|\\b", false));
+  EXPECT_FALSE(TPath::HasValidFileNameChars(u"a/b", true));
 }
 
 TEST(Path, DirectoryAndFileParts) {

@@ -20,31 +20,34 @@ bool StatMode(const String& path, mode_t type) {
 }
 
 // Index of the extension's "." in the last component, or npos.
-size_t ExtensionDot(const String& path, bool stopAtBackslash) {
+size_t ExtensionDot(const String& path) {
   for (size_t i = path.size(); i-- > 0;) {
     char16_t c = path[i];
     if (c == u'.') return i;
-    if (IsSeparator(c) || (stopAtBackslash && c == u'\\')) break;
+    if (IsSeparator(c)) break;
   }
   return String::npos;
 }
 
 }  // namespace
 
+// This system refuses only NUL in a path; "/" is the separator.
 bool TPath::HasValidPathChars(const String& path, bool useWildcards) {
   for (char16_t c : path) {
-    if (c < 32 || c == u'"' || c == u'<' || c == u'>' || c == u'|') return false;
+    if (c == u'\0') return false;
     if (!useWildcards && (c == u'*' || c == u'?')) return false;
   }
   return true;
 }
 
+bool TPath::HasValidFileNameChars(const String& name, bool useWildcards) {
+  return HasValidPathChars(name, useWildcards) && name.find(u'/') == String::npos;
+}
+
 String TPath::ChangeExtension(const String& path, const String& ext) {
-  if (!HasValidPathChars(path, true)) throw EArgumentException(SInvalidCharsInPath);
-  for (char16_t c : ext) {
-    if (c < 32 || c == u'/' || c == u'\\') throw EArgumentException(SInvalidCharsInPath);
-  }
-  size_t dot = ExtensionDot(path, true);
+  if (!HasValidPathChars(path, true) || !HasValidFileNameChars(ext, true))
+    throw EArgumentException(SInvalidCharsInPath);
+  size_t dot = ExtensionDot(path);
   String result = dot == String::npos ? path + u'.' : path.substr(0, dot + 1);
   result += StartsStr(u".", ext) ? ext.substr(1) : ext;
   return result;
@@ -65,12 +68,12 @@ String TPath::GetFileName(const String& path) {
 
 String TPath::GetFileNameWithoutExtension(const String& path) {
   String name = GetFileName(path);
-  size_t dot = ExtensionDot(name, false);
+  size_t dot = ExtensionDot(name);
   return dot == String::npos ? name : name.substr(0, dot);
 }
 
 String TPath::GetExtension(const String& path) {
-  size_t dot = ExtensionDot(path, false);
+  size_t dot = ExtensionDot(path);
   if (dot == String::npos || dot + 1 == path.size()) return String();
   return path.substr(dot);
 }

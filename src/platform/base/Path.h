@@ -1,7 +1,6 @@
 #pragma once
-// Path texts and file-system tests of the run-time library. The separator is
-// the native "/"; the extension change also stops at "\", as the program's
-// texts may hold either.
+// Path texts and file-system tests of the run-time library, by this
+// system's rules: "/" separates, and only NUL is refused in a path.
 #include "String.h"
 
 class TPath {
@@ -11,8 +10,8 @@ class TPath {
 
   // Replaces the extension (or appends one) after the last "." of the last
   // path component. One leading "." of ext is dropped. Raises
-  // EArgumentException (SInvalidCharsInPath) when the path holds a character
-  // below 32, '"', '<', '>' or '|', or ext holds a character below 32, "/" or "\".
+  // EArgumentException (SInvalidCharsInPath) when the path holds NUL or ext
+  // holds NUL or "/".
   static String ChangeExtension(const String& path, const String& ext);
   // The folder part without its trailing "/"; "/" for an item at the root;
   // "" for a bare name.
@@ -25,9 +24,10 @@ class TPath {
   // a + "/" + b with one separator between; an absolute b wins; an empty side
   // gives the other.
   static String Combine(const String& a, const String& b);
-  // No character below 32, '"', '<', '>' or '|' (and, unless wildcards are
-  // allowed, none of '*' and '?').
+  // No NUL (and, unless wildcards are allowed, none of '*' and '?').
   static bool HasValidPathChars(const String& path, bool useWildcards);
+  // The same, and no "/".
+  static bool HasValidFileNameChars(const String& name, bool useWildcards);
   static bool IsPathRooted(const String& path);
 };
 
