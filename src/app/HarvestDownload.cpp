@@ -46,6 +46,15 @@ void TEdgeBrowserMainForm::ParseImageUrl(const String& Url, String& FileName, St
   }
 }
 
+// An error page is no image: saving it would replace a good file of the
+// same name with it.
+void TEdgeBrowserMainForm::CheckFetched(const IHTTPResponse& Response) {
+  const int32_t status = Response.StatusCode();
+  if (status >= 200 && status <= 299) return;
+  const String reason = Response.StatusText();
+  throw ENetHTTPClientException(reason.empty() ? IntToStr(status) : IntToStr(status) + u" " + reason);
+}
+
 String TEdgeBrowserMainForm::ImageSavePath(const String& FileName, const String& Format) {
   String folder = EdOutpFolder->Text();
   if (folder.empty() || !TDirectory::Exists(folder)) folder = TPath::GetDirectoryName(Application->ExeName());
@@ -69,7 +78,7 @@ void TEdgeBrowserMainForm::DownloadImage(const String& Url) {
   Memo1->Lines()->Add(format);
   auto buffer = std::make_unique<TMemoryStream>();
   try {
-    NetHTTPRequest1->Get(Url, buffer.get());
+    CheckFetched(*NetHTTPRequest1->Get(Url, buffer.get()));
     const String path = ImageSavePath(fileName, format);
     buffer->SaveToFile(path);
     Memo1->Lines()->Add(kSavedLine);

@@ -186,6 +186,8 @@ class TEdgeBrowserMainForm : public TForm {
   void ShowPageSource(const String& Json);
   void WalkImageList(int32_t Purpose, const String& Json);
   String ImageSavePath(const String& FileName, const String& Format);
+  // Raises when the final response is not a success (2xx).
+  void CheckFetched(const IHTTPResponse& Response);
   // A result that arrives while one is handled (a modal failure box lets
   // the loop run) waits here and is handled after it, in order.
   bool FHandlingScriptResult = false;

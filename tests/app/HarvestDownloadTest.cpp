@@ -28,6 +28,8 @@ class DownloadTest : public HarvestTest {
     server.Get("/img/.*", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content("image at " + req.target, "image/png");
     });
+    // Where a dot segment leads: the client resolves /img/.. to /.
+    server.ServeBytes("/", "image at /", "image/png");
     out = MakeDir("out");
     form->EdOutpFolder->SetText(out);
   }
@@ -112,7 +114,7 @@ TEST_F(DownloadTest, ExtensionChange) {
       // The fragment is not sent, but it stays in the format.
       {"ABC", "jpg#top", u"ABC.jpg#top", "image at /img/ABC?format=jpg"},
       // The client resolves the dot segment; the name stays as the page gave it.
-      {"..", "jpg", u"..jpg", "no handler for /"},
+      {"..", "jpg", u"..jpg", "image at /"},
   };
   for (const auto& c : cases) {
     const String url = Img(c.name + "?format=" + c.format);
@@ -198,24 +200,25 @@ TEST_F(DownloadTest, CreationFailureNamesThePath) {
   EXPECT_NE(boxes[0].find(out + u"/ABC"), String::npos) << ToUtf8(boxes[0]);
 }
 
-TEST_F(DownloadTest, AnyStatusIsSavedByteForByte) {
-  const std::string html = "<html><body><h1>404 Not Found</h1>\xE6\x97\xA5</body></html>\r\n";
+TEST_F(DownloadTest, SuccessIsSavedByteForByte) {
   std::string binary;
   for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
-  server.ServeBytes("/e/missing.png", html, "text/html", 404);
-  server.ServeBytes("/e/broken.png", "server error body", "text/plain", 500);
   server.ServeBytes("/e/bytes.bin", binary, "application/octet-stream", 200);
+  server.ServeBytes("/e/html.png", "<html>\xE6\x97\xA5</html>", "text/html", 200);
   server.ServeBytes("/e/empty.png", "", "image/png", 200);
+  server.ServeBytes("/e/accepted.png", "accepted body", "image/png", 202);
+  server.ServeBytes("/e/none.png", "", "image/png", 204);
   server.ServeRedirectChain("/chain", 5, "after five hops");
   struct Case {
     std::string path;
     std::string file;
     std::string body;
   };
-  const Case cases[] = {{"/e/missing.png", "missing.png", html},
-                        {"/e/broken.png", "broken.png", "server error body"},
-                        {"/e/bytes.bin", "bytes.bin", binary},
+  const Case cases[] = {{"/e/bytes.bin", "bytes.bin", binary},
+                        {"/e/html.png", "html.png", "<html>\xE6\x97\xA5</html>"},
                         {"/e/empty.png", "empty.png", ""},
+                        {"/e/accepted.png", "accepted.png", "accepted body"},
+                        {"/e/none.png", "none.png", ""},
                         {"/chain/0", "0", "after five hops"}};
   for (const auto& c : cases) {
     const Lines log = Download(server.UrlW(c.path));
@@ -224,6 +227,37 @@ TEST_F(DownloadTest, AnyStatusIsSavedByteForByte) {
     EXPECT_EQ(ReadFile(out + u"/" + FromUtf8(c.file)), c.body) << c.path;
   }
   EXPECT_TRUE(FailureBoxes().empty());
+}
+
+// A final response outside 2xx is a failed fetch: the box names its status,
+// nothing is written, and a good file of the same name stays.
+TEST_F(DownloadTest, ErrorStatusIsAFailedFetch) {
+  server.ServeBytes("/e/missing.png", "<html><h1>404 Not Found</h1></html>", "text/html", 404);
+  server.ServeBytes("/e/busy.png", "slow down", "text/plain", 429);
+  server.ServeBytes("/e/broken.png", "server error body", "text/plain", 500);
+  server.ServeBytes("/e/moved.png", "no location", "text/plain", 301);
+  server.ServeRedirect("/e/via.png", "/e/missing.png");
+  struct Case {
+    std::string path;
+    std::string file;
+    String box;
+  };
+  const Case cases[] = {{"/e/missing.png", "missing.png", u"エラー: 404 Not Found"},
+                        {"/e/busy.png", "busy.png", u"エラー: 429 Too Many Requests"},
+                        {"/e/broken.png", "broken.png", u"エラー: 500 Internal Server Error"},
+                        {"/e/moved.png", "moved.png", u"エラー: 301 Moved Permanently"},
+                        {"/e/via.png", "via.png", u"エラー: 404 Not Found"}};
+  for (const auto& c : cases) {
+    const std::string good = "good image of " + c.file;
+    { std::ofstream(ToUtf8(out) + "/" + c.file, std::ios::binary) << good; }
+    dialogs->ClearRecords();
+    const String url = server.UrlW(c.path);
+    EXPECT_EQ(Show(Download(url)), Show({url, FromUtf8(c.file), u""}));
+    EXPECT_EQ(FailureBoxes(), std::vector<String>{c.box}) << c.path;
+    EXPECT_EQ(ReadFile(out + u"/" + FromUtf8(c.file)), good) << c.path;
+  }
+  // Nothing new beside the good files: no second name, no leftover.
+  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"broken.png", "busy.png", "missing.png", "moved.png", "via.png"}));
 }
 
 TEST_F(DownloadTest, ExistingFileIsReplaced) {

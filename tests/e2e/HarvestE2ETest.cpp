@@ -123,7 +123,7 @@ TEST_F(HarvestE2E, FetchAllSavesEveryHttpImage) {
   add(Block(I("rel.png?format=jpg&name=large"), u"rel.png", u"jpg", "rel.jpg"));
   add(Block(I("medium_pic.png"), u"medium_pic.png", u"", "medium_pic.png"));
   add(Block(I("pic_799x600.png"), u"pic_799x600.png", u"", "pic_799x600.png"));
-  add(Block(I("missing_900x900.png"), u"missing_900x900.png", u"", "missing_900x900.png"));
+  add(FailedBlock(I("missing_900x900.png"), u"missing_900x900.png"));
   add(Block(I("redirect_2000x2000.png"), u"redirect_2000x2000.png", u"", "redirect_2000x2000.png"));
   add(FailedBlock(refused, u"refused_4096x4096.png"));
   add({u"======="});  // the data address
@@ -137,20 +137,21 @@ TEST_F(HarvestE2E, FetchAllSavesEveryHttpImage) {
 
   EXPECT_EQ(FilesInOut(), (std::vector<std::string>{"%E7%94%BB%E5%83%8F.png", "Upper_Large.png", "abs_1200x800.png",
                                                     "absolute_small_100x100.png", "medium_pic.png",
-                                                    "missing_900x900.png", "page", "pic_799x600.png",
+                                                    "page", "pic_799x600.png",
                                                     "redirect_2000x2000.png", "rel.jpg"}));
   const fs::path o = out;
   EXPECT_EQ(ReadFile(o / "abs_1200x800.png"), Served("/i/abs_1200x800.png"));
   EXPECT_EQ(ReadFile(o / "page"), page);
   EXPECT_EQ(ReadFile(o / "rel.jpg"), Served("/i/rel.png?format=jpg&name=large"));
-  EXPECT_EQ(ReadFile(o / "missing_900x900.png"), kNotFoundHtml);
   EXPECT_EQ(ReadFile(o / "redirect_2000x2000.png"), Served("/i/target.png"));
   EXPECT_EQ(ReadFile(o / "%E7%94%BB%E5%83%8F.png"), Served("/i/%E7%94%BB%E5%83%8F.png"));
   EXPECT_EQ(server.RequestCount("/i/abs_1200x800.png"), 2);
 
+  // The error page is refused like the dead port, each in its own box.
   const auto boxes = FailureBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(StartsStr(u"エラー: ", boxes[0])) << ToUtf8(boxes[0]);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], u"エラー: 404 Not Found");
+  EXPECT_TRUE(StartsStr(u"エラー: ", boxes[1])) << ToUtf8(boxes[1]);
 }
 
 TEST_F(HarvestE2E, SaveDisplayedSavesWhatTheFilterKeeps) {
@@ -162,21 +163,20 @@ TEST_F(HarvestE2E, SaveDisplayedSavesWhatTheFilterKeeps) {
   add(Block(I("abs_1200x800.png"), u"abs_1200x800.png", u"", "abs_1200x800.png"));
   add(Block(I("rel.png?format=jpg&name=large"), u"rel.png", u"jpg", "rel.jpg"));
   add(Block(I("medium_pic.png"), u"medium_pic.png", u"", "medium_pic.png"));
-  add(Block(I("missing_900x900.png"), u"missing_900x900.png", u"", "missing_900x900.png"));
+  add(FailedBlock(I("missing_900x900.png"), u"missing_900x900.png"));
   add(Block(I("redirect_2000x2000.png"), u"redirect_2000x2000.png", u"", "redirect_2000x2000.png"));
   add(FailedBlock(refused, u"refused_4096x4096.png"));
   add(Block(I("abs_1200x800.png"), u"abs_1200x800.png", u"", "abs_1200x800.png"));
   EXPECT_EQ(Show(Log(form)), Show(want));
 
-  EXPECT_EQ(FilesInOut(), (std::vector<std::string>{"abs_1200x800.png", "medium_pic.png", "missing_900x900.png",
-                                                    "redirect_2000x2000.png", "rel.jpg"}));
+  EXPECT_EQ(FilesInOut(),
+            (std::vector<std::string>{"abs_1200x800.png", "medium_pic.png", "redirect_2000x2000.png", "rel.jpg"}));
   const fs::path o = out;
   EXPECT_EQ(ReadFile(o / "medium_pic.png"), Served("/i/medium_pic.png"));
-  EXPECT_EQ(ReadFile(o / "missing_900x900.png"), kNotFoundHtml);
   EXPECT_EQ(ReadFile(o / "redirect_2000x2000.png"), Served("/i/target.png"));
   EXPECT_EQ(server.RequestCount("/i/pic_799x600.png"), 0);
   EXPECT_EQ(server.RequestCount("/i/absolute_small_100x100.png"), 0);
-  EXPECT_EQ(FailureBoxes().size(), 1u);
+  EXPECT_EQ(FailureBoxes().size(), 2u);
 }
 
 TEST_F(HarvestE2E, ShowSourcePutsTheLiveSourceIntoTheLog) {
