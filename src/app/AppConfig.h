@@ -1,5 +1,5 @@
 #pragma once
-// The program's built-in addresses, in one place.
+// The program's built-in addresses and names, in one place.
 #include "base/String.h"
 
 namespace AppConfig {
@@ -11,4 +11,6 @@ inline const String kBlockedDomains[2] = {u"doubleclick.net", u"googlesyndicatio
 inline const String kDownloadScenarioUri = u"https://www.7-zip.org/";
 // What the web view is asked to be compatible with.
 inline const String kTargetCompatibleBrowserVersion = u"101.0.1210.39";
+// The web view's data folder, beside the executable.
+inline const String kUserDataFolderName = u"CustomCache";
 }  // namespace AppConfig

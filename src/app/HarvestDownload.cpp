@@ -18,6 +18,12 @@ const String kSavedLine = u"画像をダウンロードして保存しました:
 const String kErrorPrefix = u"エラー: ";
 const String kParseErrorPrefix = u"URL解析中にエラーが発生しました: ";
 const String kFormatItem = u"format=";
+
+// Beside the executable a page must not pick one of the program's own files.
+bool IsOwnFileName(const String& FilePart) {
+  return FilePart == TPath::GetFileName(Application->ExeName()) || FilePart == TPath::GetFileName(GetIniFileName()) ||
+         FilePart == AppConfig::kUserDataFolderName;
+}
 }  // namespace
 
 void TEdgeBrowserMainForm::ParseImageUrl(const String& Url, String& FileName, String& Format) {
@@ -57,7 +63,8 @@ void TEdgeBrowserMainForm::CheckFetched(const IHTTPResponse& Response) {
 
 String TEdgeBrowserMainForm::ImageSavePath(const String& FileName, const String& Format) {
   String folder = EdOutpFolder->Text();
-  if (folder.empty() || !TDirectory::Exists(folder)) folder = TPath::GetDirectoryName(Application->ExeName());
+  const bool besideExe = folder.empty() || !TDirectory::Exists(folder);
+  if (besideExe) folder = TPath::GetDirectoryName(Application->ExeName());
   if (folder.empty() || folder.back() != u'/') folder += u'/';
 
   String path = folder + FileName;
@@ -66,6 +73,7 @@ String TEdgeBrowserMainForm::ImageSavePath(const String& FileName, const String&
   // so the file part is everything after the folder as built.
   const String filePart = path.substr(folder.size());
   if (filePart.find_first_of(u"\\/") != String::npos) throw EArgumentException(SInvalidCharsInPath);
+  if (besideExe && IsOwnFileName(filePart)) throw EArgumentException(SInvalidCharsInPath);
   return path;
 }
 

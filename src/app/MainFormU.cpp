@@ -20,7 +20,7 @@ TEdgeBrowserMainForm::TEdgeBrowserMainForm(TComponent* Owner) : TForm(Owner) {
     FFullScreenAllowed = true;
     FBlockImages = false;
     HintWindow = new THintWindow(this);
-    EdgeBrowser->SetUserDataFolder(TPath::Combine(TPath::GetDirectoryName(Application->ExeName()), u"CustomCache"));
+    EdgeBrowser->SetUserDataFolder(TPath::Combine(TPath::GetDirectoryName(Application->ExeName()), AppConfig::kUserDataFolderName));
     LoadSettings();
     RaiseTimerResolution();
     DragAcceptFiles(Handle(), TRUE);

@@ -192,6 +192,34 @@ TEST_F(DownloadTest, FolderAndNameTakeEveryCharacterThisSystemAllows) {
   EXPECT_TRUE(FailureBoxes().empty());
 }
 
+// Beside the executable the page cannot choose the name of one of the
+// program's own files; in a chosen folder those names are names like others.
+TEST_F(DownloadTest, OwnFilesBesideTheExecutableAreRefused) {
+  const std::string ini = ReadFile(IniPath());
+  form->EdOutpFolder->SetText(u"");
+  for (const char* name : {"tarnwick.ini", "tarnwick?format=ini", "tarnwick", "CustomCache"}) {
+    dialogs->ClearRecords();
+    EXPECT_EQ(Download(Img(name)).size(), 3u) << name;
+    EXPECT_EQ(FailureBoxes(), std::vector<String>{kInvalidPath}) << name;
+  }
+  EXPECT_EQ(ReadFile(IniPath()), ini);
+  EXPECT_EQ(FilesBesideExe(), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(ToUtf8(Dir()) + "/tarnwick"));
+  EXPECT_FALSE(fs::exists(ToUtf8(Dir()) + "/CustomCache"));
+  // Near names are not the program's own.
+  for (const char* name : {"tarnwick.ini.png", "tarnwick.png", "customcache"}) {
+    dialogs->ClearRecords();
+    EXPECT_EQ(Download(Img(name)).size(), 5u) << name;
+    EXPECT_TRUE(FailureBoxes().empty()) << name;
+  }
+  form->EdOutpFolder->SetText(out);
+  for (const char* name : {"tarnwick.ini", "tarnwick", "CustomCache"}) {
+    dialogs->ClearRecords();
+    EXPECT_EQ(Download(Img(name)).size(), 5u) << name;
+    EXPECT_EQ(ReadFile(out + u"/" + FromUtf8(name)), std::string("image at /img/") + name);
+  }
+}
+
 TEST_F(DownloadTest, CreationFailureNamesThePath) {
   MakeDir("out/ABC");
   Download(Img("ABC"));
