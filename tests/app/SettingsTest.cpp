@@ -88,6 +88,23 @@ TEST_F(SettingsTest, FileThatCannotBeWrittenRefusesTheCloseEveryTime) {
   EXPECT_FALSE(form->Visible());
 }
 
+// Another program's section in bytes that the code page cannot decode
+// survives the window's save unchanged.
+TEST_F(SettingsTest, OtherSectionsKeepBytesTheCodePageCannotDecode) {
+  struct Restore {
+    TCodePage saved = SystemCodePage();
+    ~Restore() { SetSystemCodePage(saved); }
+  } restore;
+  SetSystemCodePage(TCodePage::Utf8);
+  const std::string other = "[Other]\r\nName=caf\xE9\r\nPath=/tmp/\xFC\r\n\r\n";
+  WriteIni(other + "[Parm1]\r\nUrlStr=http://127.0.0.1:9/\r\n");
+  TEdgeBrowserMainForm* form = NewWindow();
+  form->EdOutpFolder->SetText(u"/out");
+  form->edtAddress->SetText(u"http://127.0.0.1:9/");
+  ASSERT_TRUE(CloseWindow(form));
+  EXPECT_EQ(ReadIni(), other + "[Parm1]\r\nUrlStr=http://127.0.0.1:9/\r\nOutpFolder=/out\r\nChkSize=800\r\n\r\n");
+}
+
 // Characters that only other systems refuse in a path are a folder's name
 // here like any other.
 TEST_F(SettingsTest, ProgramRunsFromAFolderWithAnyCharacters) {

@@ -139,6 +139,43 @@ TEST(MemIniFile, AnsiFileLosesWhatTheCodePageCannotHold) {
   EXPECT_EQ(again.ReadString(u"Parm1", u"UrlStr", u""), u"http://x/ü???");
 }
 
+// Bytes that the file's encoding cannot decode come back as they were: the
+// sections of other programs stay byte for byte.
+TEST(MemIniFile, UndecodableBytesComeBackByteForByte) {
+  struct Row {
+    const char* what;
+    TCodePage codePage;
+    std::string bom;
+  };
+  const Row rows[] = {{"Latin-1 under UTF-8", TCodePage::Utf8, ""},
+                      {"beyond ASCII", TCodePage::Ascii, ""},
+                      {"invalid UTF-8 behind a BOM", TCodePage::Latin1, "\xEF\xBB\xBF"}};
+  // Latin-1 words, a valid UTF-8 word, an encoded surrogate, an overlong
+  // "/", a stray continuation byte, and a sequence cut off at the end.
+  const std::string other =
+      "[Other]\r\nName=caf\xE9 cr\xE8me\r\nPath=/tmp/\xFC\xE4\xF6\r\nJa=\xE6\x97\xA5\xE6\x9C\xAC\r\n"
+      "Odd=\xED\xA0\x80|\xC0\xAF|\x80\r\nK\xE9y=v\r\n\r\n";
+  const std::string tail = "[Tail]\r\nCut=\xE6\x97\r\n\r\n";
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    CodePageScope cp(r.codePage);
+    TempDir dir;
+    const std::string path = dir.Path("s.ini");
+    WriteBytes(path, r.bom + other + "[Parm1]\r\nOutpFolder=/out\r\n\r\n" + tail);
+    TMemIniFile ini(FromUtf8(path));
+    EXPECT_EQ(ini.ReadString(u"Parm1", u"OutpFolder", u""), u"/out");
+    ini.WriteString(u"Parm1", u"UrlStr", u"http://127.0.0.1/");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadBytes(path),
+              r.bom + other + "[Parm1]\r\nOutpFolder=/out\r\nUrlStr=http://127.0.0.1/\r\n\r\n" + tail);
+    // A second round changes nothing either.
+    TMemIniFile again(FromUtf8(path));
+    again.UpdateFile();
+    EXPECT_EQ(ReadBytes(path),
+              r.bom + other + "[Parm1]\r\nOutpFolder=/out\r\nUrlStr=http://127.0.0.1/\r\n\r\n" + tail);
+  }
+}
+
 TEST(MemIniFile, ChkSizeReadsAsNumberOrDefaultAndIsWrittenInDecimal) {
   struct Row {
     std::string text;

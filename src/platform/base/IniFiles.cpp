@@ -21,6 +21,69 @@ const TEncoding* EncodingOf(TMemIniFile::TFileEncoding e) {
   return TEncoding::ANSI();
 }
 
+// A byte that the file's encoding cannot decode is held as a lone low
+// surrogate, U+DC80 plus the byte, which no decoded text contains, and
+// written back as that byte: other programs' sections must come back as
+// they were, whatever their encoding.
+constexpr char16_t kKeptByteBase = 0xDC00;
+bool IsKeptByte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+// Bytes of the character that starts at i: its UTF-8 length, or 1 in a
+// single-byte code page.
+size_t CharLength(std::string_view bytes, size_t i, bool utf8) {
+  if (!utf8) return 1;
+  const auto b = static_cast<uint8_t>(bytes[i]);
+  const size_t n = b < 0xC2 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 1;
+  return std::min(n, bytes.size() - i);
+}
+
+String DecodeKeepingBytes(const TEncoding* enc, const std::vector<uint8_t>& raw, bool utf8) {
+  String whole = enc->GetString(raw);
+  if (enc->GetBytes(whole) == raw) return whole;
+  const std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
+  String out;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t n = CharLength(bytes, i, utf8);
+    const std::vector<uint8_t> piece(raw.begin() + static_cast<std::ptrdiff_t>(i),
+                                     raw.begin() + static_cast<std::ptrdiff_t>(i + n));
+    const String text = enc->GetString(piece);
+    if (enc->GetBytes(text) == piece) {
+      out += text;
+      i += n;
+    } else {
+      out.push_back(static_cast<char16_t>(kKeptByteBase + raw[i]));
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> EncodeKeepingBytes(const TEncoding* enc, const String& text) {
+  std::vector<uint8_t> out;
+  size_t start = 0;
+  auto flush = [&](size_t end) {
+    const std::vector<uint8_t> run = enc->GetBytes(StringView(text).substr(start, end - start));
+    out.insert(out.end(), run.begin(), run.end());
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!IsKeptByte(text[i])) continue;
+    flush(i);
+    out.push_back(static_cast<uint8_t>(text[i] - kKeptByteBase));
+    start = i + 1;
+  }
+  flush(text.size());
+  return out;
+}
+
+// Only byte encodings can meet bytes they cannot decode.
+bool IsByteEncoding(TMemIniFile::TFileEncoding e) {
+  return e == TMemIniFile::TFileEncoding::Ansi || e == TMemIniFile::TFileEncoding::Utf8Bom;
+}
+
+bool IsUtf8(TMemIniFile::TFileEncoding e) {
+  return e == TMemIniFile::TFileEncoding::Utf8Bom || SystemCodePage() == TCodePage::Utf8;
+}
+
 }  // namespace
 
 TMemIniFile::TMemIniFile(const String& fileName) : TCustomIniFile(fileName) {
@@ -35,7 +98,8 @@ TMemIniFile::TMemIniFile(const String& fileName) : TCustomIniFile(fileName) {
     encoding_ = TFileEncoding::Utf16BEBom, bom = 2;
   }
   bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bom));
-  Parse(EncodingOf(encoding_)->GetString(bytes));
+  const TEncoding* enc = EncodingOf(encoding_);
+  Parse(IsByteEncoding(encoding_) ? DecodeKeepingBytes(enc, bytes, IsUtf8(encoding_)) : enc->GetString(bytes));
 }
 
 void TMemIniFile::Parse(const String& text) {
@@ -132,7 +196,7 @@ void TMemIniFile::UpdateFile() {
   }
   const TEncoding* enc = EncodingOf(encoding_);
   std::vector<uint8_t> bytes = enc->GetPreamble();
-  std::vector<uint8_t> body = enc->GetBytes(text);
+  std::vector<uint8_t> body = IsByteEncoding(encoding_) ? EncodeKeepingBytes(enc, text) : enc->GetBytes(text);
   bytes.insert(bytes.end(), body.begin(), body.end());
   WriteWholeFile(FileName(), bytes.data(), bytes.size());
 }
