@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "HarvestFixture.h"
+#include "support/FullDisk.h"
 
 namespace {
 
@@ -218,6 +219,25 @@ TEST_F(DownloadTest, OwnFilesBesideTheExecutableAreRefused) {
     EXPECT_EQ(Download(Img(name)).size(), 5u) << name;
     EXPECT_EQ(ReadFile(out + u"/" + FromUtf8(name)), std::string("image at /img/") + name);
   }
+}
+
+// A full output folder: the failure box, and the image saved before stays
+// whole instead of being cut to what fitted.
+TEST_F(DownloadTest, FullDiskKeepsTheOldImage) {
+  FullDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  server.ServeBytes("/big/photo.jpg", std::string(40 * 1024, 'n'), "image/jpeg");
+  const std::string old(1000, 'o');
+  { std::ofstream(disk.Path() + "/photo.jpg", std::ios::binary) << old; }
+  ASSERT_TRUE(disk.Fill());
+  const String folder = FromUtf8(disk.Path());
+  form->EdOutpFolder->SetText(folder);
+  EXPECT_EQ(Download(server.UrlW("/big/photo.jpg")).size(), 3u);
+  const auto boxes = FailureBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], u"エラー: Cannot create file \"" + folder + u"/photo.jpg\". No space left on device");
+  EXPECT_EQ(ReadFile(folder + u"/photo.jpg"), old);
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"filler", "photo.jpg"}));
 }
 
 TEST_F(DownloadTest, CreationFailureNamesThePath) {

@@ -6,6 +6,7 @@
 #include "winapi/Module.h"
 
 #include "support/AppFixture.h"
+#include "support/FullDisk.h"
 
 namespace {
 using Kind = ScriptedDialogs::Kind;
@@ -103,6 +104,34 @@ TEST_F(SettingsTest, OtherSectionsKeepBytesTheCodePageCannotDecode) {
   form->edtAddress->SetText(u"http://127.0.0.1:9/");
   ASSERT_TRUE(CloseWindow(form));
   EXPECT_EQ(ReadIni(), other + "[Parm1]\r\nUrlStr=http://127.0.0.1:9/\r\nOutpFolder=/out\r\nChkSize=800\r\n\r\n");
+}
+
+// A full disk at close refuses the close, and the file keeps every key and
+// section it had.
+TEST_F(SettingsTest, FullDiskAtCloseKeepsTheWholeFile) {
+  FullDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  const String exe = FromUtf8(disk.Path()) + u"/tarnwick";
+  SetModuleFileNameOverride(exe);
+  Application->SetExeName(exe);
+  std::string old = "[Other]\r\n";
+  for (int i = 0; i < 100; ++i) old += "Key" + std::to_string(i) + "=value of another program\r\n";
+  old += "\r\n[Parm1]\r\nOutpFolder=/out\r\nUrlStr=http://127.0.0.1:9/\r\nChkSize=800\r\n\r\n";
+  { std::ofstream(disk.Path() + "/tarnwick.ini", std::ios::binary) << old; }
+  ASSERT_TRUE(disk.Fill());
+
+  TEdgeBrowserMainForm* form = NewWindow();
+  form->Show();
+  form->EdOutpFolder->SetText(String(3000, u'd'));
+  EXPECT_FALSE(CloseWindow(form));
+  EXPECT_TRUE(form->Visible());
+  ASSERT_NE(dialogs->Last(Kind::Error), nullptr);
+  EXPECT_NE(dialogs->Last(Kind::Error)->text.find(u"No space left on device"), String::npos);
+  std::ifstream in(disk.Path() + "/tarnwick.ini", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), old);
+
+  disk.Free();
+  EXPECT_TRUE(CloseWindow(form));
 }
 
 // Characters that only other systems refuse in a path are a folder's name

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "base/Exception.h"
 #include "base/Resources.h"
@@ -72,20 +76,92 @@ bool ReadFileIfExists(const String& name, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-void WriteWholeFile(const String& name, const void* data, size_t size) {
-  auto fail = [&](int err) { return EFCreateError(Format(SFCreateErrorEx, {name, Reason(err)})); };
-  if (name.empty()) throw fail(ENOENT);
-  Fd fd(::open(ToFileName(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) throw fail(errno);
-  auto p = static_cast<const uint8_t*>(data);
+namespace {
+
+bool WriteAll(int fd, const uint8_t* p, size_t size, int& err) {
   while (size > 0) {
-    ssize_t n = ::write(fd.get(), p, size);
+    ssize_t n = ::write(fd, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw fail(errno);
+      err = errno;
+      return false;
     }
     p += n;
     size -= static_cast<size_t>(n);
   }
-  if (fd.Close() != 0) throw fail(errno);
+  return true;
+}
+
+// What a link names is replaced, not the link itself.
+std::string ResolvedTarget(const std::string& name) {
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  char* real = ::realpath(name.c_str(), nullptr);
+  if (!real) return name;
+  std::string resolved = real;
+  std::free(real);
+  return resolved;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name of our own in the folder, made with O_EXCL so that nothing that
+// stands there is touched; -1 with errno when none can be made.
+int CreateTemporary(const std::string& folder, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "/.~save-%d-%x-%x", static_cast<int>(::getpid()), counter++, random());
+    temp = folder + suffix;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void WriteWholeFile(const String& name, const void* data, size_t size) {
+  auto fail = [&](int err) { return EFCreateError(Format(SFCreateErrorEx, {name, Reason(err)})); };
+  if (name.empty()) throw fail(ENOENT);
+  const std::string target = ResolvedTarget(ToFileName(name));
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) throw fail(EISDIR);
+  // A file we may not write stays as it is, though its folder would let
+  // us replace it.
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) throw fail(errno);
+
+  // The new content goes to a file of its own in the same folder and is
+  // renamed over the old one only once it is whole, so a full disk or a
+  // refusal part-way leaves the old file as it was.
+  std::string temp;
+  Fd fd(CreateTemporary(FolderOf(target), temp));
+  if (fd.get() < 0) {
+    const int err = errno;
+    // A folder that takes no new names but holds a writable file: the
+    // file can only be rewritten where it stands.
+    if (!exists || (err != EACCES && err != EPERM && err != EROFS)) throw fail(err);
+    Fd inPlace(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    int writeErr = 0;
+    if (inPlace.get() < 0) throw fail(errno);
+    if (!WriteAll(inPlace.get(), bytes, size, writeErr)) throw fail(writeErr);
+    if (inPlace.Close() != 0) throw fail(errno);
+    return;
+  }
+  auto discard = [&](int err) {
+    ::unlink(temp.c_str());
+    return fail(err);
+  };
+  if (exists) ::fchmod(fd.get(), st.st_mode & 07777);
+  int err = 0;
+  if (!WriteAll(fd.get(), bytes, size, err)) throw discard(err);
+  if (fd.Close() != 0) throw discard(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) throw discard(errno);
 }

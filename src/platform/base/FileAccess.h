@@ -17,6 +17,8 @@ bool PathEntryExists(const String& name);
 bool ReadFileIfExists(const String& name, std::vector<uint8_t>& bytes);
 // Reads the whole file; raises EFOpenError with the system's reason.
 std::vector<uint8_t> ReadWholeFile(const String& name);
-// Creates or empties the file and writes the bytes; raises EFCreateError with
-// the system's reason. Bytes written before a failure stay.
+// Creates or replaces the file with the bytes; raises EFCreateError with the
+// system's reason. The bytes go to a new file in the same folder that is
+// renamed into place once whole, so after a failure the old file (or no
+// file) stands there. A link is followed and what it names is replaced.
 void WriteWholeFile(const String& name, const void* data, size_t size);

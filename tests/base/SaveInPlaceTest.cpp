@@ -1,0 +1,108 @@
+// Saves replace a file only once the new content is whole: on a real full
+// file system, through links, and keeping what the old file was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "../support/FullDisk.h"
+#include "TestFiles.h"
+#include "base/Exception.h"
+#include "base/IniFiles.h"
+#include "base/Streams.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TMemoryStream StreamOf(const std::string& bytes) {
+  TMemoryStream s;
+  s.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  return s;
+}
+
+TEST(SaveOnFullDisk, ImageKeepsTheOldFile) {
+  FullDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  const std::string path = disk.Path() + "/photo.jpg";
+  const std::string old(1000, 'o');
+  WriteBytes(path, old);
+  ASSERT_TRUE(disk.Fill());
+
+  const TMemoryStream bigger = StreamOf(std::string(20 * 1024, 'n'));
+  try {
+    bigger.SaveToFile(FromUtf8(path));
+    ADD_FAILURE() << "the save into a full file system succeeded";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), u"Cannot create file \"" + FromUtf8(path) + u"\". No space left on device");
+  }
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(Names(disk.Path()), (std::vector<std::string>{"filler", "photo.jpg"})) << "no leftover";
+
+  disk.Free();
+  bigger.SaveToFile(FromUtf8(path));
+  EXPECT_EQ(ReadBytes(path), std::string(20 * 1024, 'n'));
+  EXPECT_EQ(Names(disk.Path()), std::vector<std::string>{"photo.jpg"});
+}
+
+TEST(SaveOnFullDisk, SettingsFileKeepsEverySection) {
+  FullDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  const std::string path = disk.Path() + "/tarnwick.ini";
+  std::string old = "[Other]\r\n";
+  for (int i = 0; i < 100; ++i) old += "Key" + std::to_string(i) + "=value of another program\r\n";
+  old += "\r\n[Parm1]\r\nOutpFolder=/out\r\nUrlStr=http://127.0.0.1/\r\nChkSize=800\r\n\r\n";
+  ASSERT_LT(old.size(), 4096u);  // one page; the new content needs two
+  WriteBytes(path, old);
+  ASSERT_TRUE(disk.Fill());
+
+  TMemIniFile ini(FromUtf8(path));
+  ini.WriteString(u"Parm1", u"OutpFolder", String(2000, u'd'));
+  EXPECT_THROW(ini.UpdateFile(), EFCreateError);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(Names(disk.Path()), (std::vector<std::string>{"filler", "tarnwick.ini"}));
+
+  disk.Free();
+  ini.UpdateFile();
+  TMemIniFile again(FromUtf8(path));
+  EXPECT_EQ(again.ReadString(u"Other", u"Key99", u""), u"value of another program");
+  EXPECT_EQ(again.ReadString(u"Parm1", u"OutpFolder", u""), String(2000, u'd'));
+}
+
+TEST(SaveInPlace, KeepsModeAndLinksAndLeavesNothingBehind) {
+  TempDir dir;
+  const std::string path = dir.Path("a.ini");
+  WriteBytes(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("a.ini", dir.Path("link.ini").c_str()), 0);
+
+  StreamOf("new").SaveToFile(dir.Name("a.ini"));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(path), "new");
+
+  // Through the link: the file it names is replaced, the link stays.
+  StreamOf("via link").SaveToFile(dir.Name("link.ini"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path("link.ini")));
+  EXPECT_EQ(ReadBytes(path), "via link");
+
+  // A relative name saves into the current folder.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir.Path(""));
+  StreamOf("here").SaveToFile(u"rel.bin");
+  fs::current_path(cwd);
+  EXPECT_EQ(ReadBytes(dir.Path("rel.bin")), "here");
+  EXPECT_EQ(Names(dir.Path("")), (std::vector<std::string>{"a.ini", "link.ini", "rel.bin"}));
+}
+
+}  // namespace
