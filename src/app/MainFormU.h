@@ -14,6 +14,7 @@
 #include "webview/Stream.h"
 #include "winapi/Windows.h"
 
+class IHTTPResponse;
 class TEdgeBrowser;
 class TEdit;
 class THintWindow;
