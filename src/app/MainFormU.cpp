@@ -218,16 +218,12 @@ void TEdgeBrowserMainForm::BuildMainMenu() {
   SetMenu(MainMenu);
 }
 
-void TEdgeBrowserMainForm::BuildFileMenu() {}
-
 void TEdgeBrowserMainForm::BuildToolMenu() {
   using Self = TEdgeBrowserMainForm;
   MnDispSource = AddMenuItem(ool1, u"MnDispSource", u"ソースを表示", &Self::MnDispSourceClick);
   MnSaveImage1 = AddMenuItem(ool1, u"MnSaveImage1", u"表示画像を保存する", &Self::MnSaveImage1Click, scCtrl | 'X');
   MnGetImages = AddMenuItem(ool1, u"MnGetImages", u"複数画像の取得", &Self::MnGetImagesClick, scCtrl | 'I');
 }
-
-void TEdgeBrowserMainForm::BuildScriptMenu() {}
 
 void TEdgeBrowserMainForm::BuildWindowMenu() {}
 
@@ -242,8 +238,16 @@ void TEdgeBrowserMainForm::BuildScenarioMenu() {}
 void TEdgeBrowserMainForm::BuildDialogs() {
   dlgSaveScreenshot = new TSaveDialog(this);
   dlgSaveScreenshot->SetName(u"dlgSaveScreenshot");
+  dlgSaveScreenshot->SetFileName(u"WebView2_Screenshot.png");
+  dlgSaveScreenshot->SetFilter(u"PNG File|*.png");
+  dlgSaveScreenshot->SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofEnableSizing});
+  dlgSaveScreenshot->SetTitle(u"Screenshot file");
   dlgPrintToPDF = new TSaveDialog(this);
   dlgPrintToPDF->SetName(u"dlgPrintToPDF");
+  dlgPrintToPDF->SetFileName(u"print.pdf");
+  dlgPrintToPDF->SetFilter(u"PDF File|*.pdf");
+  dlgPrintToPDF->SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofEnableSizing});
+  dlgPrintToPDF->SetTitle(u"Print to PDF file");
   dlgLocateWebView2Executable = new TOpenDialog(this);
   dlgLocateWebView2Executable->SetName(u"dlgLocateWebView2Executable");
 }

@@ -64,11 +64,22 @@ class TEdgeBrowserMainForm : public TForm {
   TStatusBar* StatusBar1 = nullptr;
   TMainMenu* MainMenu = nullptr;
   TMenuItem* mniFile = nullptr;
+  TMenuItem* mniFileSaveScreenShot = nullptr;
+  TMenuItem* mniFileGetDocumentTitle = nullptr;
+  TMenuItem* mniFileGetBrowserVersion = nullptr;
+  TMenuItem* mniFilePrintBrowserUI = nullptr;
+  TMenuItem* mniFilePrintSystemUI = nullptr;
+  TMenuItem* mniFilePrintToPDF = nullptr;
+  TMenuItem* mniFileProxyServer = nullptr;
   TMenuItem* ool1 = nullptr;
   TMenuItem* MnDispSource = nullptr;
   TMenuItem* MnSaveImage1 = nullptr;
   TMenuItem* MnGetImages = nullptr;
   TMenuItem* mniScript = nullptr;
+  TMenuItem* mniScriptInjectScript = nullptr;
+  TMenuItem* mniScriptSubscribeToCDPEvent = nullptr;
+  TMenuItem* mniScriptOpenDevToolsWindow = nullptr;
+  TMenuItem* mniScriptOpenTaskManagerWindow = nullptr;
   TMenuItem* mniWindow = nullptr;
   TMenuItem* mniProcess = nullptr;
   TMenuItem* mniSettings = nullptr;
@@ -122,6 +133,21 @@ class TEdgeBrowserMainForm : public TForm {
   void EdgeBrowserProcessFailed(TCustomEdgeBrowser* Sender, COREWEBVIEW2_PROCESS_FAILED_KIND ProcessFailedKind);
   void EdgeBrowserScriptDialogOpening(TCustomEdgeBrowser* Sender, TScriptDialogOpeningEventArgs* Args);
   void EdgeBrowserWebResourceRequested(TCustomEdgeBrowser* Sender, TWebResourceRequestedEventArgs* Args);
+
+  // File menu.
+  void mniFileSaveScreenShotClick(TObject* Sender);
+  void mniFileGetDocumentTitleClick(TObject* Sender);
+  void mniFileGetBrowserVersionClick(TObject* Sender);
+  void mniFilePrintBrowserUIClick(TObject* Sender);
+  void mniFilePrintSystemUIClick(TObject* Sender);
+  void mniFilePrintToPDFClick(TObject* Sender);
+  void mniFileProxyServerClick(TObject* Sender);
+
+  // Script menu.
+  void mniScriptInjectScriptClick(TObject* Sender);
+  void mniScriptSubscribeToCDPEventClick(TObject* Sender);
+  void mniScriptOpenDevToolsWindowClick(TObject* Sender);
+  void mniScriptOpenTaskManagerWindowClick(TObject* Sender);
 
   // Tool menu and harvesting.
   void MnDispSourceClick(TObject* Sender);

@@ -50,6 +50,14 @@ struct ScriptedCapture {
   bool completed = false;
 };
 
+// One PrintToPdf call, with the settings as they were at the call.
+struct ScriptedPdfPrint {
+  String path;
+  bool hasSettings = false;
+  BOOL backgrounds = FALSE;
+  bool hasHandler = false;
+};
+
 struct ScriptedDevToolsCall {
   String method;
   String parametersJson;

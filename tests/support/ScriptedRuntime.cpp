@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "support/ScriptedEventArgs.h"
+#include "webview/PrintSettings.h"
 
 // The environment: makes controllers and responses as its runtime decides.
-class ScriptedEnvironment : public RuntimeClass<ICoreWebView2Environment> {
+class ScriptedEnvironment : public RuntimeClass<ICoreWebView2Environment6> {
  public:
   ScriptedEnvironment(ScriptedRuntime* runtime, TWebViewEnvironmentOptions options)
       : runtime_(runtime), options_(std::move(options)) {}
@@ -42,6 +43,23 @@ class ScriptedEnvironment : public RuntimeClass<ICoreWebView2Environment> {
     if (!version) return runtime_->Refuse(E_POINTER);
     *version = CoTaskMemDup(runtime_->BrowserVersion());
     return S_OK;
+  }
+
+  HRESULT CreatePrintSettings(ICoreWebView2PrintSettings** printSettings) override {
+    if (printSettings) *printSettings = nullptr;
+    if (!runtime_) return E_UNEXPECTED;
+    if (HRESULT hr = runtime_->Enter("CreatePrintSettings"); FAILED(hr)) return hr;
+    if (!printSettings) return runtime_->Refuse(E_POINTER);
+    *printSettings = Make<PrintSettingsObject>().Detach();
+    return S_OK;
+  }
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (runtime_ && runtime_->Lacks(iid)) {
+      if (object) *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    return RuntimeClass::QueryInterface(iid, object);
   }
 
   const TWebViewEnvironmentOptions& Options() const { return options_; }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ class ScriptedRuntime {
   const std::vector<String>& VersionQueries() const { return versionQueries_; }
   // Every CreateWebResourceResponse that succeeded, in order.
   const std::vector<ScriptedResponseRecord>& ResponsesCreated() const { return responses_; }
+
+  // ---- interfaces ----
+  // Environments and web views of this runtime then answer no query for it,
+  // as an older runtime would (e.g. "ICoreWebView2_6").
+  void RemoveInterface(const std::string& iid) { missing_.insert(iid); }
+  bool Lacks(REFIID iid) const { return missing_.count(std::string(iid)) != 0; }
 
   // ---- failures ----
   // For every scripted object of this runtime (environment, controller,
@@ -110,4 +117,5 @@ class ScriptedRuntime {
   std::vector<ScriptedCall> calls_;
   ScriptedScriptAnswer scriptAnswer_;
   bool autoNavigate_ = false;
+  std::set<std::string> missing_;
 };

@@ -508,6 +508,37 @@ HRESULT ScriptedWebView::GoBack() { return Enter("GoBack"); }
 HRESULT ScriptedWebView::GoForward() { return Enter("GoForward"); }
 HRESULT ScriptedWebView::Stop() { return Enter("Stop"); }
 HRESULT ScriptedWebView::OpenDevToolsWindow() { return Enter("OpenDevToolsWindow"); }
+HRESULT ScriptedWebView::OpenTaskManagerWindow() { return Enter("OpenTaskManagerWindow"); }
+
+HRESULT ScriptedWebView::PrintToPdf(LPCWSTR resultFilePath, ICoreWebView2PrintSettings* printSettings,
+                                    ICoreWebView2PrintToPdfCompletedHandler* handler) {
+  if (HRESULT hr = Enter("PrintToPdf", resultFilePath ? resultFilePath : u""); FAILED(hr)) return hr;
+  if (!resultFilePath) return Refuse(E_INVALIDARG);
+  ScriptedPdfPrint print{String(resultFilePath), printSettings != nullptr, FALSE, handler != nullptr};
+  if (printSettings) printSettings->get_ShouldPrintBackgrounds(&print.backgrounds);
+  pdfPrints_.push_back(print);
+  if (handler) {
+    ComPtr<ICoreWebView2PrintToPdfCompletedHandler> keep(handler);
+    Deliver([keep] { keep->Invoke(S_OK, TRUE); });
+  }
+  return S_OK;
+}
+
+HRESULT ScriptedWebView::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) {
+  if (HRESULT hr = Enter("ShowPrintUI", printDialogKind == COREWEBVIEW2_PRINT_DIALOG_KIND_SYSTEM ? u"System" : u"Browser");
+      FAILED(hr))
+    return hr;
+  printDialogs_.push_back(printDialogKind);
+  return S_OK;
+}
+
+HRESULT ScriptedWebView::QueryInterface(REFIID iid, void** object) {
+  if (runtime_ && runtime_->Lacks(iid)) {
+    if (object) *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  return RuntimeClass::QueryInterface(iid, object);
+}
 
 HRESULT ScriptedWebView::PostWebMessageAsJson(LPCWSTR json) {
   if (HRESULT hr = Enter("PostWebMessageAsJson", json ? json : u""); FAILED(hr)) return hr;

@@ -22,7 +22,7 @@ class ScriptedDevToolsReceiver;
 
 using ScriptedScriptAnswer = std::function<std::pair<HRESULT, String>(const String& script)>;
 
-class ScriptedWebView : public RuntimeClass<ICoreWebView2> {
+class ScriptedWebView : public RuntimeClass<ICoreWebView2_16> {
  public:
   ScriptedWebView(ScriptedRuntime* runtime, HWND parent, UINT processId);
 
@@ -67,6 +67,8 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2> {
   const std::vector<String>& DevToolsReceiversAsked() const { return devToolsAsked_; }
   const std::vector<ScriptedDevToolsCall>& DevToolsMethodsCalled() const { return devToolsCalls_; }
   const std::vector<ScriptedCapture>& Captures() const { return captures_; }
+  const std::vector<ScriptedPdfPrint>& PdfPrints() const { return pdfPrints_; }
+  const std::vector<COREWEBVIEW2_PRINT_DIALOG_KIND>& PrintDialogsShown() const { return printDialogs_; }
 
   // ---- failures: the named method returns hr, once or until cleared ----
   void FailNext(const std::string& method, HRESULT hr);
@@ -148,6 +150,13 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2> {
   HRESULT AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT OpenDevToolsWindow() override;
+  // ---- ICoreWebView2_6, _7, _16 ----
+  HRESULT OpenTaskManagerWindow() override;
+  HRESULT PrintToPdf(LPCWSTR resultFilePath, ICoreWebView2PrintSettings* printSettings,
+                     ICoreWebView2PrintToPdfCompletedHandler* handler) override;
+  HRESULT ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) override;
+  // Interfaces the runtime was told to lack are not answered.
+  HRESULT QueryInterface(REFIID iid, void** object) override;
 
  private:
   friend class ScriptedRuntime;
@@ -211,6 +220,8 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2> {
   std::vector<ScriptedDevToolsCall> devToolsCalls_;
   std::vector<ScriptedCapture> captures_;
   std::deque<PendingCapture> pendingCaptures_;
+  std::vector<ScriptedPdfPrint> pdfPrints_;
+  std::vector<COREWEBVIEW2_PRINT_DIALOG_KIND> printDialogs_;
 
   std::map<std::string, std::deque<HRESULT>> failNext_;
   std::map<std::string, HRESULT> failAlways_;

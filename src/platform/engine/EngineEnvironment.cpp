@@ -10,6 +10,7 @@
 #include "engine/EngineWebResourceResponse.h"
 #include "engine/EngineWebView.h"
 #include "ui/WindowHandle.h"
+#include "webview/PrintSettings.h"
 
 EngineEnvironment::EngineEnvironment(std::shared_ptr<EngineProfileStore::Handle> profile,
                                      TWebViewEnvironmentOptions options)
@@ -50,4 +51,10 @@ HRESULT EngineEnvironment::CreateWebResourceResponse(IStream* content, int statu
 
 HRESULT EngineEnvironment::get_BrowserVersionString(LPWSTR* version) {
   return OutText(QString::fromLatin1(qWebEngineChromiumVersion()), version);
+}
+
+HRESULT EngineEnvironment::CreatePrintSettings(ICoreWebView2PrintSettings** printSettings) {
+  if (!printSettings) return E_POINTER;
+  *printSettings = Make<PrintSettingsObject>().Detach();
+  return S_OK;
 }

@@ -8,7 +8,7 @@
 
 class QWebEngineProfile;
 
-class EngineEnvironment : public RuntimeClass<ICoreWebView2Environment> {
+class EngineEnvironment : public RuntimeClass<ICoreWebView2Environment6> {
  public:
   EngineEnvironment(std::shared_ptr<EngineProfileStore::Handle> profile, TWebViewEnvironmentOptions options);
 
@@ -17,6 +17,7 @@ class EngineEnvironment : public RuntimeClass<ICoreWebView2Environment> {
   HRESULT CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR reasonPhrase, LPCWSTR headers,
                                     ICoreWebView2WebResourceResponse** response) override;
   HRESULT get_BrowserVersionString(LPWSTR* version) override;
+  HRESULT CreatePrintSettings(ICoreWebView2PrintSettings** printSettings) override;
 
   QWebEngineProfile* Profile() const { return profile_->profile; }
   const std::shared_ptr<EngineProfileStore::Handle>& ProfileHandle() const { return profile_; }

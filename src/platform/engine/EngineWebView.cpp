@@ -18,6 +18,7 @@
 #include "engine/EngineNonce.h"
 #include "engine/EnginePage.h"
 #include "engine/EnginePopupWindow.h"
+#include "engine/EnginePrintJobs.h"
 #include "engine/EngineProbeScript.h"
 #include "engine/EngineRequestInterceptor.h"
 #include "engine/EngineSettings.h"
@@ -73,6 +74,7 @@ void EngineWebView::Destroy() {
   captures_.clear();
   delete devTools_.data();
   devToolsChannel_.reset();
+  printJobs_.reset();  // its waiting prints complete with a failure
   delete view_.data();  // takes the input watch and the status line along
   inputWatch_ = nullptr;
   statusLine_ = nullptr;

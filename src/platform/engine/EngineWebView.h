@@ -25,6 +25,7 @@
 class EngineDevToolsChannel;
 class EngineEnvironment;
 class EngineInputWatch;
+class EnginePrintJobs;
 class EnginePage;
 class EngineRequestInterceptor;
 class EngineSettings;
@@ -35,7 +36,7 @@ class QWebEngineNewWindowRequest;
 class QWebEngineUrlRequestInfo;
 class QWidget;
 
-class EngineWebView : public RuntimeClass<ICoreWebView2>, public EnginePageClient {
+class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageClient {
  public:
   EngineWebView(EngineEnvironment* environment, QWidget* host);
 
@@ -65,6 +66,12 @@ class EngineWebView : public RuntimeClass<ICoreWebView2>, public EnginePageClien
   HRESULT AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT OpenDevToolsWindow() override;
+
+  // ---- ICoreWebView2_6, _7, _16: EngineTaskManager.cpp, EnginePrint.cpp ----
+  HRESULT OpenTaskManagerWindow() override;
+  HRESULT PrintToPdf(LPCWSTR resultFilePath, ICoreWebView2PrintSettings* printSettings,
+                     ICoreWebView2PrintToPdfCompletedHandler* handler) override;
+  HRESULT ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) override;
 
   // ---- for the controller ----
   QWebEngineView* View() const { return view_.data(); }
@@ -171,6 +178,8 @@ class EngineWebView : public RuntimeClass<ICoreWebView2>, public EnginePageClien
   std::unique_ptr<EngineDevToolsChannel> devToolsChannel_;
   QString webMessageNonce_;
   std::vector<QPointer<EnginePopupWindow>> popups_;
+  // PDF prints and print dialogs under way; made on first use.
+  std::unique_ptr<EnginePrintJobs> printJobs_;
 
   // navigation state
   UINT64 navigationCounter_ = 0;

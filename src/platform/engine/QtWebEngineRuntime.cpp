@@ -11,6 +11,7 @@
 
 #include "engine/EngineEnvironment.h"
 #include "engine/EngineProfileStore.h"
+#include "engine/EngineProxy.h"
 #include "engine/EngineText.h"
 
 namespace {
@@ -71,8 +72,11 @@ HRESULT CreateEnvironment(const TWebViewEnvironmentOptions& options,
       return;
     }
     if (!kept.Language.empty()) profile->profile->setHttpAcceptLanguage(ToQString(kept.Language));
-    auto environment = Make<EngineEnvironment>(std::move(profile), kept);
-    done->Invoke(S_OK, environment.Get());
+    QWebEngineProfile* qtProfile = profile->profile;
+    EngineProxy::Apply(ToQString(kept.AdditionalBrowserArguments), qtProfile, [done, kept, profile] {
+      auto environment = Make<EngineEnvironment>(profile, kept);
+      done->Invoke(S_OK, environment.Get());
+    });
   });
   return S_OK;
 }

@@ -3,6 +3,7 @@
 // references and a base for reference-counted implementations.
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -67,7 +68,7 @@ class ComPtr {
   template <class U>
   ComPtr<U> Query() const {
     ComPtr<U> r;
-    As(&r);
+    As(std::addressof(r));  // not &r: that is the out-parameter slot
     return r;
   }
   // Takes over a reference that was already counted for us.

@@ -172,8 +172,9 @@ void TCustomEdgeBrowser::ControllerCompleted(HRESULT hr, ICoreWebView2Controller
   // The handler may have closed the web view again.
   if (!webView_) return;
   SubscribeEvents();
-  String uri = std::move(pendingUri_);
-  pendingUri_.clear();
+  // The address stays recorded: a later creation opens it again unless a
+  // navigation without a web view records another.
+  const String uri = pendingUri_;
   if (!IsBlank(uri)) webView_->Navigate(uri.c_str());
 }
 

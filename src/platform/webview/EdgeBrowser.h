@@ -11,6 +11,8 @@
 #include "webview/WebView2.h"
 
 enum class TBrowserControlState { None, Creating, Created, Failed };
+enum class TPreviewFormat { PNG, JPEG };
+enum class TPrintUIDialogKind { Browser, System };
 
 class TCustomEdgeBrowser;
 
@@ -118,6 +120,15 @@ class TCustomEdgeBrowser {
   void RemoveWebResourceRequestedFilter(const String& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context);
   void SubscribeToCDPEvent(const String& eventName);
   bool MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason);
+  // Creates (or empties) the file and captures the page into it; the outcome
+  // arrives through OnCapturePreviewCompleted. Without a web view, or when
+  // the file cannot be created, nothing is captured and no event follows.
+  void CapturePreview(const String& AFileName, TPreviewFormat AFormat = TPreviewFormat::PNG);
+  // Empty without an environment, or on one that has no print settings.
+  ComPtr<ICoreWebView2PrintSettings> CreatePrintSettings();
+  // The outcome arrives through OnPrintToPDFCompleted.
+  bool PrintToPDF(const String& AFileName, ICoreWebView2PrintSettings* APrintSettings = nullptr);
+  bool ShowPrintUI(TPrintUIDialogKind AKind);
 
   // Events; an unbound one is not raised.
   TWebViewStatusEvent OnCreateWebViewCompleted;

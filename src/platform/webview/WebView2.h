@@ -358,3 +358,56 @@ HRESULT CreateCoreWebView2EnvironmentWithOptions(
 using TWebViewVersionQuery = std::function<String(const String& browserExecutableFolder)>;
 void SetWebViewVersionQuery(TWebViewVersionQuery query);
 HRESULT GetAvailableCoreWebView2BrowserVersionString(LPCWSTR browserExecutableFolder, LPWSTR* version);
+
+// ---- printing ----
+enum COREWEBVIEW2_PRINT_DIALOG_KIND {
+  COREWEBVIEW2_PRINT_DIALOG_KIND_BROWSER = 0,
+  COREWEBVIEW2_PRINT_DIALOG_KIND_SYSTEM = 1,
+};
+enum COREWEBVIEW2_PRINT_ORIENTATION {
+  COREWEBVIEW2_PRINT_ORIENTATION_PORTRAIT = 0,
+  COREWEBVIEW2_PRINT_ORIENTATION_LANDSCAPE = 1,
+};
+
+// Page sizes and margins are in inches; a new object holds the runtime's
+// defaults (portrait, 8.5 x 11, 0.4 margins, no backgrounds).
+struct ICoreWebView2PrintSettings : Interface<ICoreWebView2PrintSettings> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2PrintSettings)
+  virtual HRESULT get_Orientation(COREWEBVIEW2_PRINT_ORIENTATION* v) = 0;
+  virtual HRESULT put_Orientation(COREWEBVIEW2_PRINT_ORIENTATION v) = 0;
+  virtual HRESULT get_PageWidth(double* v) = 0;
+  virtual HRESULT put_PageWidth(double v) = 0;
+  virtual HRESULT get_PageHeight(double* v) = 0;
+  virtual HRESULT put_PageHeight(double v) = 0;
+  virtual HRESULT get_MarginTop(double* v) = 0;
+  virtual HRESULT put_MarginTop(double v) = 0;
+  virtual HRESULT get_MarginBottom(double* v) = 0;
+  virtual HRESULT put_MarginBottom(double v) = 0;
+  virtual HRESULT get_MarginLeft(double* v) = 0;
+  virtual HRESULT put_MarginLeft(double v) = 0;
+  virtual HRESULT get_MarginRight(double* v) = 0;
+  virtual HRESULT put_MarginRight(double v) = 0;
+  virtual HRESULT get_ShouldPrintBackgrounds(BOOL* v) = 0;
+  virtual HRESULT put_ShouldPrintBackgrounds(BOOL v) = 0;
+};
+
+TARNWICK_HANDLER(ICoreWebView2PrintToPdfCompletedHandler, HRESULT, BOOL)
+
+// ---- numbered successors of the web view and the environment ----
+struct ICoreWebView2_6 : Derives<ICoreWebView2_6, ICoreWebView2> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2_6)
+  virtual HRESULT OpenTaskManagerWindow() = 0;
+};
+struct ICoreWebView2_7 : Derives<ICoreWebView2_7, ICoreWebView2_6> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2_7)
+  virtual HRESULT PrintToPdf(LPCWSTR resultFilePath, ICoreWebView2PrintSettings* printSettings,
+                             ICoreWebView2PrintToPdfCompletedHandler* handler) = 0;
+};
+struct ICoreWebView2_16 : Derives<ICoreWebView2_16, ICoreWebView2_7> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2_16)
+  virtual HRESULT ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) = 0;
+};
+struct ICoreWebView2Environment6 : Derives<ICoreWebView2Environment6, ICoreWebView2Environment> {
+  TARNWICK_INTERFACE_ID(ICoreWebView2Environment6)
+  virtual HRESULT CreatePrintSettings(ICoreWebView2PrintSettings** printSettings) = 0;
+};

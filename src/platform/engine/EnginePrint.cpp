@@ -1,0 +1,176 @@
+// Printing: PrintToPdf and the print dialogs of a web view.
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <memory>
+
+#include "engine/EnginePage.h"
+#include "engine/EnginePrintJobs.h"
+#include "engine/EngineText.h"
+#include "engine/EngineWebView.h"
+#include "webview/PrintSettings.h"
+
+namespace {
+
+struct PdfLayout {
+  QPageLayout layout;
+  bool backgrounds = false;
+};
+
+// What the settings object holds (a missing one stands for the defaults).
+PdfLayout ReadSettings(ICoreWebView2PrintSettings* given) {
+  ComPtr<ICoreWebView2PrintSettings> settings(given);
+  if (!settings) settings = Make<PrintSettingsObject>();
+  COREWEBVIEW2_PRINT_ORIENTATION orientation = COREWEBVIEW2_PRINT_ORIENTATION_PORTRAIT;
+  double width = 8.5, height = 11, top = 0.4, bottom = 0.4, left = 0.4, right = 0.4;
+  BOOL backgrounds = FALSE;
+  settings->get_Orientation(&orientation);
+  settings->get_PageWidth(&width);
+  settings->get_PageHeight(&height);
+  settings->get_MarginTop(&top);
+  settings->get_MarginBottom(&bottom);
+  settings->get_MarginLeft(&left);
+  settings->get_MarginRight(&right);
+  settings->get_ShouldPrintBackgrounds(&backgrounds);
+  // The size is the page as held; the orientation turns it.
+  QPageSize size(QSizeF(width, height), QPageSize::Inch, QString(), QPageSize::ExactMatch);
+  PdfLayout out;
+  out.layout = QPageLayout(size,
+                           orientation == COREWEBVIEW2_PRINT_ORIENTATION_LANDSCAPE ? QPageLayout::Landscape
+                                                                                   : QPageLayout::Portrait,
+                           QMarginsF(left, top, right, bottom), QPageLayout::Inch);
+  out.backgrounds = backgrounds != FALSE;
+  return out;
+}
+
+// Runs the view's asynchronous print into the printer and waits for it, so a
+// preview gets its pages before it shows them.
+bool PrintAndWait(QWebEngineView* view, QPrinter* printer) {
+  QPointer<QWebEngineView> guard(view);
+  QEventLoop loop;
+  bool done = false;
+  bool ok = false;
+  QObject::connect(view, &QWebEngineView::printFinished, &loop, [&](bool success) {
+    done = true;
+    ok = success;
+    loop.quit();
+  });
+  QObject::connect(view, &QObject::destroyed, &loop, &QEventLoop::quit);
+  view->print(printer);
+  if (!done && guard) loop.exec();
+  return ok;
+}
+
+}  // namespace
+
+EnginePrintJobs::EnginePrintJobs(QWebEnginePage* page, QWebEngineView* view) : page_(page), view_(view) {
+  connect(page, &QWebEnginePage::pdfPrintingFinished, this,
+          [this](const QString& path, bool ok) { PdfFinished(path, ok); });
+}
+
+EnginePrintJobs::~EnginePrintJobs() {
+  delete dialog_.data();
+  for (auto& job : pdfJobs_) {
+    auto handler = job.handler;
+    if (handler) QTimer::singleShot(0, [handler] { handler->Invoke(E_ABORT, FALSE); });
+  }
+}
+
+HRESULT EnginePrintJobs::PrintToPdf(const QString& path, ICoreWebView2PrintSettings* settings,
+                                    ICoreWebView2PrintToPdfCompletedHandler* handler) {
+  if (!page_) return HRESULT_INVALID_STATE;
+  if (path.isEmpty()) return E_INVALIDARG;
+  const PdfLayout pdf = ReadSettings(settings);
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  pdfJobs_.push_back({absolute, ComPtr<ICoreWebView2PrintToPdfCompletedHandler>(handler)});
+  // The background setting reaches the page's printing only from the next turn.
+  page_->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, pdf.backgrounds);
+  QPointer<QWebEnginePage> page = page_;
+  QTimer::singleShot(0, this, [page, absolute, layout = pdf.layout] {
+    if (page) page->printToPdf(absolute, layout);
+  });
+  return S_OK;
+}
+
+void EnginePrintJobs::PdfFinished(const QString& path, bool ok) {
+  for (auto it = pdfJobs_.begin(); it != pdfJobs_.end(); ++it) {
+    if (it->path != path) continue;
+    auto handler = it->handler;
+    pdfJobs_.erase(it);
+    if (handler) handler->Invoke(S_OK, ok ? TRUE : FALSE);
+    return;
+  }
+}
+
+HRESULT EnginePrintJobs::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND kind) {
+  if (!page_ || !view_) return HRESULT_INVALID_STATE;
+  if (kind != COREWEBVIEW2_PRINT_DIALOG_KIND_BROWSER && kind != COREWEBVIEW2_PRINT_DIALOG_KIND_SYSTEM)
+    return E_INVALIDARG;
+  // One print dialog per page at a time, as a browser has.
+  if (dialog_) {
+    dialog_->raise();
+    dialog_->activateWindow();
+    return S_OK;
+  }
+  if (kind == COREWEBVIEW2_PRINT_DIALOG_KIND_BROWSER)
+    ShowPreview();
+  else
+    ShowSystemDialog();
+  return S_OK;
+}
+
+void EnginePrintJobs::ShowPreview() {
+  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  auto* dialog = new QPrintPreviewDialog(printer.get(), view_->window());
+  dialog->setObjectName(QStringLiteral("PrintPreviewDialog"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QStringLiteral("Print"));
+  QPointer<QWebEngineView> view = view_;
+  connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [view](QPrinter* target) {
+    if (view) PrintAndWait(view, target);
+  });
+  // The printer lives as long as the dialog that prints with it.
+  connect(dialog, &QObject::destroyed, [printer] {});
+  dialog_ = dialog;
+  dialog->open();
+}
+
+void EnginePrintJobs::ShowSystemDialog() {
+  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  auto* dialog = new QPrintDialog(printer.get(), view_->window());
+  dialog->setObjectName(QStringLiteral("SystemPrintDialog"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<QWebEngineView> view = view_;
+  connect(dialog, &QDialog::accepted, [view, printer] {
+    // The dialog is going; the print runs on with the printer it chose.
+    if (view) QTimer::singleShot(0, view, [view, printer] { PrintAndWait(view, printer.get()); });
+  });
+  connect(dialog, &QObject::destroyed, [printer] {});
+  dialog_ = dialog;
+  dialog->open();
+}
+
+// ---- the web view's side ----
+
+HRESULT EngineWebView::PrintToPdf(LPCWSTR resultFilePath, ICoreWebView2PrintSettings* printSettings,
+                                  ICoreWebView2PrintToPdfCompletedHandler* handler) {
+  if (!page_) return HRESULT_INVALID_STATE;
+  if (!resultFilePath) return E_INVALIDARG;
+  if (!printJobs_) printJobs_ = std::make_unique<EnginePrintJobs>(page_, view_.data());
+  return printJobs_->PrintToPdf(ToQString(resultFilePath), printSettings, handler);
+}
+
+HRESULT EngineWebView::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) {
+  if (!page_ || !view_) return HRESULT_INVALID_STATE;
+  if (!printJobs_) printJobs_ = std::make_unique<EnginePrintJobs>(page_, view_.data());
+  return printJobs_->ShowPrintUI(printDialogKind);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The engine's task manager: one row per engine process (its kind, process
+// id, the pages it serves, memory and CPU), refreshed while the window is
+// open, and a button that ends the selected process.
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/types.h>
+
+#include <map>
+#include <vector>
+
+class QPushButton;
+class QTableWidget;
+
+class EngineTaskManager : public QWidget {
+ public:
+  // One row of the table.
+  struct Row {
+    pid_t pid = 0;
+    QString kind;
+    QStringList pages;
+    qint64 memoryKb = 0;
+    double cpuPercent = 0;
+  };
+
+  // Shows the one window of the process (made on first use, owned by `owner`'s
+  // window) and brings it to the front.
+  static EngineTaskManager* Open(QWidget* owner);
+  static EngineTaskManager* Current();
+
+  // The engine's processes now: this process first, then its descendants
+  // that are engine processes, by process id.
+  std::vector<Row> Rows() const { return rows_; }
+  void Refresh();
+  // Ends that process unless it is this program's own.
+  bool EndProcess(pid_t pid);
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  explicit EngineTaskManager(QWidget* owner);
+  void EndSelected();
+  void SelectionChanged();
+  pid_t SelectedPid() const;
+
+  QTableWidget* table_ = nullptr;
+  QPushButton* end_ = nullptr;
+  QTimer timer_;
+  std::vector<Row> rows_;
+  // CPU ticks of each process at the last refresh, and when that was.
+  std::map<pid_t, qint64> lastTicks_;
+  qint64 lastSampleMs_ = 0;
+};
