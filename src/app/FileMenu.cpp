@@ -1,5 +1,10 @@
 // The File menu: screenshot, page title, runtime version, printing, proxy.
-#include "MainFormComponents.h"
+#include "MainFormU.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/EdgeBrowser.h"
+#include "ui/MenuItem.h"
+#include "ui/SaveDialog.h"
 
 void TEdgeBrowserMainForm::BuildFileMenu() {
   using Self = TEdgeBrowserMainForm;

@@ -1,6 +1,9 @@
 // The Script menu: a script of the user's own, DevTools protocol events, the
 // DevTools and task-manager windows.
-#include "MainFormComponents.h"
+#include "MainFormU.h"
+#include "ui/Dialogs.h"
+#include "ui/EdgeBrowser.h"
+#include "ui/MenuItem.h"
 
 void TEdgeBrowserMainForm::BuildScriptMenu() {
   using Self = TEdgeBrowserMainForm;

@@ -116,7 +116,7 @@ HRESULT EnginePrintJobs::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND kind) {
   if (kind != COREWEBVIEW2_PRINT_DIALOG_KIND_BROWSER && kind != COREWEBVIEW2_PRINT_DIALOG_KIND_SYSTEM)
     return E_INVALIDARG;
   // One print dialog per page at a time, as a browser has.
-  if (dialog_) {
+  if (dialog_ && dialog_->isVisible()) {
     dialog_->raise();
     dialog_->activateWindow();
     return S_OK;
@@ -132,8 +132,9 @@ void EnginePrintJobs::ShowPreview() {
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
   auto* dialog = new QPrintPreviewDialog(printer.get(), view_->window());
   dialog->setObjectName(QStringLiteral("PrintPreviewDialog"));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("Print"));
+  // Answered either way, the dialog goes.
+  connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
   QPointer<QWebEngineView> view = view_;
   connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [view](QPrinter* target) {
     if (view) PrintAndWait(view, target);
@@ -148,7 +149,7 @@ void EnginePrintJobs::ShowSystemDialog() {
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
   auto* dialog = new QPrintDialog(printer.get(), view_->window());
   dialog->setObjectName(QStringLiteral("SystemPrintDialog"));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
   QPointer<QWebEngineView> view = view_;
   connect(dialog, &QDialog::accepted, [view, printer] {
     // The dialog is going; the print runs on with the printer it chose.

@@ -172,9 +172,14 @@ void EngineTaskManager::Refresh() {
   const std::map<pid_t, QStringList> pages = PagesByProcess();
   std::vector<Row> rows;
   std::map<pid_t, qint64> ticks;
+  std::map<pid_t, QString> kinds;
+  for (pid_t pid : ours) kinds[pid] = KindOf(pid);
   for (pid_t pid : ours) {
-    const QString kind = KindOf(pid);
+    QString kind = kinds[pid];
     if (kind.isEmpty()) continue;
+    // The zygote forks renderers without a command line of their own.
+    const bool forked = kind == QLatin1String("Zygote") && kinds[stats[pid].ppid] == QLatin1String("Zygote");
+    if (forked || pages.count(pid)) kind = QStringLiteral("Renderer");
     Row row;
     row.pid = pid;
     row.kind = kind;
@@ -229,7 +234,7 @@ bool EngineTaskManager::EndProcess(pid_t pid) {
   // Only the engine's own processes, never this program.
   if (pid <= 0 || pid == getpid()) return false;
   const bool listed = std::any_of(rows_.begin(), rows_.end(), [pid](const Row& r) { return r.pid == pid; });
-  if (!listed || KindOf(pid).isEmpty()) return false;
+  if (!listed) return false;
   const bool ended = ::kill(pid, SIGKILL) == 0;
   QTimer::singleShot(200, this, [this] { Refresh(); });
   return ended;
