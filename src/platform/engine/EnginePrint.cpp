@@ -70,6 +70,14 @@ bool PrintAndWait(QWebEngineView* view, QPrinter* printer) {
   return ok;
 }
 
+// The engine prints a picture of the page; at the printer's full resolution
+// a preview takes many seconds to come up.
+std::shared_ptr<QPrinter> MakePrinter() {
+  auto printer = std::make_shared<QPrinter>(QPrinter::PrinterResolution);
+  printer->setResolution(300);
+  return printer;
+}
+
 }  // namespace
 
 EnginePrintJobs::EnginePrintJobs(QWebEnginePage* page, QWebEngineView* view) : page_(page), view_(view) {
@@ -129,7 +137,7 @@ HRESULT EnginePrintJobs::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND kind) {
 }
 
 void EnginePrintJobs::ShowPreview() {
-  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  auto printer = MakePrinter();
   auto* dialog = new QPrintPreviewDialog(printer.get(), view_->window());
   dialog->setObjectName(QStringLiteral("PrintPreviewDialog"));
   dialog->setWindowTitle(QStringLiteral("Print"));
@@ -146,7 +154,7 @@ void EnginePrintJobs::ShowPreview() {
 }
 
 void EnginePrintJobs::ShowSystemDialog() {
-  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  auto printer = MakePrinter();
   auto* dialog = new QPrintDialog(printer.get(), view_->window());
   dialog->setObjectName(QStringLiteral("SystemPrintDialog"));
   connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
