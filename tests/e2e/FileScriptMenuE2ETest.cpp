@@ -133,6 +133,14 @@ bool PdfComplete(const std::string& path) {
   return bytes.rfind("%PDF", 0) == 0 && bytes.find("%%EOF") != std::string::npos;
 }
 
+// The first page of a PDF drawn by poppler, as an image.
+QImage FirstPage(const std::string& pdf, const std::string& stem) {
+  Shell("pdftoppm -png -r 20 -singlefile '" + pdf + "' '" + stem + "'");
+  QImage page;
+  page.load(QString::fromStdString(stem + ".png"));
+  return page;
+}
+
 class FileScriptMenuE2E : public EngineWindowTest {
  protected:
   void SetUp() override {
@@ -183,9 +191,8 @@ TEST_F(FileScriptMenuE2E, PrintToPdfHoldsTheTextAndTheBackground) {
   ASSERT_TRUE(WaitFor([&] { return PdfComplete(path); }, 30000));
   Spin(300);
   EXPECT_NE(Shell("pdftotext '" + path + "' -").find("Tarnwick prints this line"), std::string::npos);
-  Shell("pdftoppm -png -r 20 -singlefile '" + path + "' '" + Dir() + "/pdfpage'");
-  QImage page;
-  ASSERT_TRUE(page.load(QString::fromStdString(Dir() + "/pdfpage.png")));
+  const QImage page = FirstPage(path, Dir() + "/pdfpage");
+  ASSERT_FALSE(page.isNull());
   // Inside the margins the page's background was printed.
   EXPECT_TRUE(Near(page.pixel(page.width() / 2, page.height() / 2), 200, 30, 40))
       << std::hex << page.pixel(page.width() / 2, page.height() / 2);
@@ -219,9 +226,8 @@ TEST_F(FileScriptMenuE2E, PrintDialogsPreviewThePageAndPrintToAFile) {
   Spin(300);
   // The engine prints to a printer as a picture of the page.
   EXPECT_NE(Shell("pdfinfo '" + path + "'").find("Pages:           1"), std::string::npos);
-  Shell("pdftoppm -png -r 20 -singlefile '" + path + "' '" + Dir() + "/printed'");
-  QImage page;
-  ASSERT_TRUE(page.load(QString::fromStdString(Dir() + "/printed.png")));
+  const QImage page = FirstPage(path, Dir() + "/printed");
+  ASSERT_FALSE(page.isNull());
   EXPECT_TRUE(Near(page.pixel(page.width() / 2, page.height() / 2), 200, 30, 40))
       << std::hex << page.pixel(page.width() / 2, page.height() / 2);
 }
@@ -266,6 +272,9 @@ TEST_F(FileScriptMenuE2E, SubscribedEventOfThePageReachesItsBox) {
   const auto* box = dialogs->Last(Kind::MessageBox);
   EXPECT_NE(ToUtf8(box->text).find("tick from the page"), std::string::npos) << ToUtf8(box->text);
   EXPECT_EQ(box->flags, 0u);
+  // Only the page's own messages: none of the engine's document scripts.
+  for (const auto& r : dialogs->Records())
+    EXPECT_EQ(ToUtf8(r.text).find("userscript:"), std::string::npos) << ToUtf8(r.text);
 }
 
 TEST_F(FileScriptMenuE2E, DevToolsAndTaskManagerWindowsOpen) {

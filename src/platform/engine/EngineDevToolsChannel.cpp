@@ -41,6 +41,11 @@ const char kInstall[] = R"JS(
     s = {names: {}, pass: pass, buffer: '', size: 0};
     Object.defineProperty(window, '__tarnwickCdp', {value: s});
     var report = console.log.bind(console), dispatch = api.dispatchMessage;
+    // The engine's own document scripts log too; those are not the page's.
+    var ours = function(m) {
+      var t = m.params && m.params.stackTrace, f = t && t.callFrames;
+      return !!f && f.some(function(c) { return typeof c.url === 'string' && c.url.indexOf('userscript:') === 0; });
+    };
     var take = function(text) {
       var m;
       try { m = JSON.parse(text); } catch (e) { return false; }
@@ -50,7 +55,7 @@ const char kInstall[] = R"JS(
                                                       : JSON.stringify(m.result === undefined ? {} : m.result)));
         return true;
       }
-      if (typeof m.method === 'string' && !m.sessionId && s.names[m.method] === true)
+      if (typeof m.method === 'string' && !m.sessionId && s.names[m.method] === true && !ours(m))
         report(P + 'e' + m.method + '\n' + JSON.stringify(m.params === undefined ? {} : m.params));
       return false;
     };
