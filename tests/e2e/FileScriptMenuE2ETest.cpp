@@ -320,6 +320,12 @@ TEST_F(FileScriptMenuE2E, DevToolsAndTaskManagerWindowsOpen) {
   end->click();
   ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) >= 1; }, 30000));
   EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Browser process exited unexpectedly. Recreate webview?");
+  // The open window refreshes by itself: the ended process leaves the table.
+  EXPECT_TRUE(WaitFor([&] {
+    for (int i = 0; i < table->rowCount(); ++i)
+      if (table->item(i, 1) && table->item(i, 1)->text() == QString::number(pid)) return false;
+    return true;
+  }, 10000));
   manager->close();
 }
 

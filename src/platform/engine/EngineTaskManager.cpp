@@ -49,6 +49,8 @@ bool ReadStat(pid_t pid, ProcStat& out) {
   const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
   // After the name: state(0) ppid(1) ... utime(11) stime(12).
   if (fields.size() < 13) return false;
+  // An ended process that nobody has reaped yet is gone for the user.
+  if (fields[0] == "Z" || fields[0] == "X") return false;
   out.ppid = static_cast<pid_t>(fields[1].toLongLong());
   out.ticks = fields[11].toLongLong() + fields[12].toLongLong();
   return true;
