@@ -1,12 +1,19 @@
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <functional>
+#include <map>
 
 #include "UiFixture.h"
 #include "base/Exception.h"
+#include "ui/Edit.h"
 #include "ui/Form.h"
 #include "ui/MainMenu.h"
+#include "ui/Memo.h"
 #include "ui/MenuItem.h"
 
 TEST(ShortCutTest, TextAndKeysConvertBothWays) {
@@ -155,4 +162,75 @@ TEST_F(MenuTest, ShortcutKeyInTheWindowRunsTheItem) {
   EXPECT_EQ(saves, 1);
   qt_sendShortcutOverrideEvent(form->Widget(), 0, Qt::Key_J, Qt::ControlModifier, QString(), false, 1);
   EXPECT_EQ(offs, 0) << "a disabled item's shortcut does nothing";
+}
+
+// A real key press in a field: the form's menu answers before the field does,
+// for keys the field would take itself (Ctrl+X cuts, Ctrl+W deletes a word).
+TEST_F(MenuTest, MenuShortcutsRunFromEveryFieldBeforeTheFieldTakesTheKey) {
+  auto* form = new TForm(Application);
+  auto* menu = new TMainMenu(form);
+  auto* top = new TMenuItem(form);
+  top->SetCaption(u"Tool");
+  menu->Add(top);
+  auto* sub = new TMenuItem(form);
+  sub->SetCaption(u"More");
+  top->Add(sub);
+  std::map<Qt::Key, int> clicks;
+  auto add = [&](TMenuItem* parent, const char16_t* shortcut, Qt::Key key) {
+    auto* item = new TMenuItem(form);
+    item->SetCaption(shortcut);
+    item->SetShortCut(TextToShortCut(shortcut));
+    item->OnClick = [&clicks, key](TObject*) { ++clicks[key]; };
+    parent->Add(item);
+    return item;
+  };
+  add(top, u"Ctrl+X", Qt::Key_X);
+  add(top, u"Ctrl+S", Qt::Key_S);
+  add(top, u"Ctrl+W", Qt::Key_W);
+  add(sub, u"Ctrl+Q", Qt::Key_Q);
+  add(top, u"Ctrl+N", Qt::Key_N);
+  add(top, u"Ctrl+I", Qt::Key_I);
+  TMenuItem* off = add(top, u"Ctrl+V", Qt::Key_V);
+  off->SetEnabled(false);
+  form->SetMenu(menu);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(0, 0, 200, 24);
+  auto* memo = new TMemo(form);
+  memo->SetParent(form);
+  memo->SetBounds(0, 30, 200, 100);
+  form->Show();
+  form->Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+
+  struct Field {
+    const char* name;
+    QWidget* widget;
+    std::function<String()> text;
+    std::function<void(const String&)> setText;
+  } fields[] = {
+      {"edit", edit->Widget(), [&] { return edit->Text(); }, [&](const String& t) { edit->SetText(t); }},
+      {"memo", memo->Widget(), [&] { return memo->Text(); }, [&](const String& t) { memo->SetText(t); }},
+  };
+  for (const Field& f : fields) {
+    f.widget->setFocus();
+    ASSERT_TRUE(f.widget->hasFocus()) << f.name;
+    for (Qt::Key key : {Qt::Key_X, Qt::Key_S, Qt::Key_W, Qt::Key_Q, Qt::Key_N, Qt::Key_I}) {
+      clicks.clear();
+      f.setText(u"http://127.0.0.1/one two");
+      QTest::keyClick(f.widget, Qt::Key_A, Qt::ControlModifier);  // selects the whole text
+      QTest::keyClick(f.widget, key, Qt::ControlModifier);
+      EXPECT_EQ(clicks[key], 1) << f.name << " " << QKeySequence(key).toString().toStdString();
+      EXPECT_EQ(f.text(), u"http://127.0.0.1/one two") << f.name << " kept its text";
+    }
+    // A key whose item is disabled stays the field's: Ctrl+V pastes.
+    clicks.clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    f.setText(u"abc");
+    QTest::keyClick(f.widget, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.widget, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(clicks[Qt::Key_V], 0) << f.name;
+    EXPECT_EQ(f.text(), u"pasted") << f.name;
+  }
+  form->Free();
 }

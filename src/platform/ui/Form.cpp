@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QApplication>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
@@ -29,9 +31,27 @@ bool LocalFiles(const QMimeData* data, std::vector<String>* out) {
 
 class FormWidget : public QWidget {
  public:
-  explicit FormWidget(TCustomForm* form) : form_(form) { setAcceptDrops(true); }
+  explicit FormWidget(TCustomForm* form) : form_(form) {
+    setAcceptDrops(true);
+    // Sees a key before the focused control does, wherever it sits.
+    qApp->installEventFilter(this);
+  }
 
  protected:
+  // The form's menu takes its shortcuts before any control of the window
+  // can claim the key (a field would cut on Ctrl+X): a shortcut that an
+  // item takes is not offered to the control, so Qt runs the item's action.
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::ShortcutOverride || form_->Destroying() || !form_->Menu()) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    const TShortCut sc = TMenuItem::ShortCutOfKey(key->key(), key->modifiers());
+    TMenuItem* item = form_->Menu()->FindItem(sc);
+    if (!item || !item->TakesShortCut()) return false;
+    e->ignore();
+    return true;
+  }
   void closeEvent(QCloseEvent* e) override {
     // The window decides itself: the close path may refuse or only hide.
     e->ignore();

@@ -9,33 +9,35 @@
 #include "ui/QtBridge_p.h"
 
 namespace {
+struct KeyPair {
+  uint16_t vk;
+  int qt;
+};
+const KeyPair kKeys[] = {
+    {vkBack, Qt::Key_Backspace}, {vkTab, Qt::Key_Tab},       {vkReturn, Qt::Key_Return}, {vkEscape, Qt::Key_Escape},
+    {vkSpace, Qt::Key_Space},    {vkPrior, Qt::Key_PageUp},  {vkNext, Qt::Key_PageDown}, {vkEnd, Qt::Key_End},
+    {vkHome, Qt::Key_Home},      {vkLeft, Qt::Key_Left},     {vkUp, Qt::Key_Up},         {vkRight, Qt::Key_Right},
+    {vkDown, Qt::Key_Down},      {vkInsert, Qt::Key_Insert}, {vkDelete, Qt::Key_Delete}, {0xBB, Qt::Key_Equal},
+    {0xBD, Qt::Key_Minus},       {0xBC, Qt::Key_Comma},      {0xBE, Qt::Key_Period},     {0xBF, Qt::Key_Slash},
+};
+
 int QtKeyOf(uint16_t vk) {
   if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
   if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
   if (vk >= vkF1 && vk < vkF1 + 24) return Qt::Key_F1 + (vk - vkF1);
-  switch (vk) {
-    case vkBack: return Qt::Key_Backspace;
-    case vkTab: return Qt::Key_Tab;
-    case vkReturn: return Qt::Key_Return;
-    case vkEscape: return Qt::Key_Escape;
-    case vkSpace: return Qt::Key_Space;
-    case vkPrior: return Qt::Key_PageUp;
-    case vkNext: return Qt::Key_PageDown;
-    case vkEnd: return Qt::Key_End;
-    case vkHome: return Qt::Key_Home;
-    case vkLeft: return Qt::Key_Left;
-    case vkUp: return Qt::Key_Up;
-    case vkRight: return Qt::Key_Right;
-    case vkDown: return Qt::Key_Down;
-    case vkInsert: return Qt::Key_Insert;
-    case vkDelete: return Qt::Key_Delete;
-    case 0xBB: return Qt::Key_Equal;
-    case 0xBD: return Qt::Key_Minus;
-    case 0xBC: return Qt::Key_Comma;
-    case 0xBE: return Qt::Key_Period;
-    case 0xBF: return Qt::Key_Slash;
-    default: return 0;
-  }
+  for (const KeyPair& k : kKeys)
+    if (k.vk == vk) return k.qt;
+  return 0;
+}
+
+int VirtualKeyOf(int qt) {
+  if (qt >= Qt::Key_A && qt <= Qt::Key_Z) return 'A' + (qt - Qt::Key_A);
+  if (qt >= Qt::Key_0 && qt <= Qt::Key_9) return '0' + (qt - Qt::Key_0);
+  if (qt >= Qt::Key_F1 && qt < Qt::Key_F1 + 24) return vkF1 + (qt - Qt::Key_F1);
+  if (qt == Qt::Key_Enter) return vkReturn;
+  for (const KeyPair& k : kKeys)
+    if (k.qt == qt) return k.vk;
+  return 0;
 }
 
 QKeySequence ToKeySequence(TShortCut sc) {
@@ -48,6 +50,18 @@ QKeySequence ToKeySequence(TShortCut sc) {
   return QKeySequence(QKeyCombination(mods, static_cast<Qt::Key>(key)));
 }
 }  // namespace
+
+TShortCut TMenuItem::ShortCutOfKey(int qtKey, int qtModifiers) {
+  const int vk = VirtualKeyOf(qtKey);
+  if (vk == 0) return 0;
+  TShortCut sc = static_cast<TShortCut>(vk);
+  if (qtModifiers & Qt::ShiftModifier) sc |= scShift;
+  if (qtModifiers & Qt::ControlModifier) sc |= scCtrl;
+  if (qtModifiers & Qt::AltModifier) sc |= scAlt;
+  return sc;
+}
+
+bool TMenuItem::TakesShortCut() const { return action_->isEnabled() && action_->isVisible(); }
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), action_(new QAction) {
   QObject::connect(action_, &QAction::triggered, action_, [this] { Triggered(); });

@@ -45,6 +45,11 @@ class TMenuItem : public TComponent {
   // The Qt side: the item's action, and its menu once it has items.
   QAction* Action() const { return action_; }
   QMenu* SubMenu() const { return menu_; }
+  // The shortcut of a Qt key and its modifiers; 0 for a key the library
+  // has no code for.
+  static TShortCut ShortCutOfKey(int qtKey, int qtModifiers);
+  // Whether the item's shortcut runs it now (enabled and visible).
+  bool TakesShortCut() const;
 
  private:
   friend class TMainMenu;
