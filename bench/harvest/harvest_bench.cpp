@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
 
   auto* form = new TEdgeBrowserMainForm(&app);
   form->EdOutpFolder->SetText(FromUtf8(harvestDir.string()));
+  // The window stands on the screen, as a user sees the batch.
+  form->Show();
+  QApplication::processEvents();
   String json = u"[";
   for (size_t i = 0; i < urls.size(); ++i) json += (i ? u",\"" : u"\"") + FromUtf8(urls[i]) + u"\"";
   json += u"]";
@@ -142,6 +145,8 @@ int main(int argc, char** argv) {
     form->FScriptPurpose = 3;
     const auto start = Clock::now();
     form->EdgeBrowserExecuteScript(form->EdgeBrowser, S_OK, json);
+    // Until the log pane has taken and shown the batch's lines.
+    QApplication::processEvents();
     harvestMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     if (r == 0) harvestConnections = server.ConnectionCount() - before;
 

@@ -1,6 +1,10 @@
 // The Tool menu and every road of a script result, on the scripted runtime.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
 #include "HarvestFixture.h"
 
 namespace {
@@ -221,6 +225,31 @@ TEST_F(ScriptResultTest, FailedDownloadShowsItsBoxAndTheBatchGoesOn) {
     EXPECT_GT(text.size(), String(u"エラー: ").size()) << "the transport's own message follows";
   }
   EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"after.png"}));
+}
+
+// The pane as it stands on the screen: what its widget holds and where its
+// caret is, without asking the memo.
+TEST_F(ScriptResultTest, LogPaneHoldsTheBatchWheneverItCanBeSeen) {
+  const String refused = FromUtf8("http://127.0.0.1:" + std::to_string(HttpServer::RefusingPort()) + "/r.png");
+  const String before = Img("before.png"), after = Img("after.png");
+  auto* pane = static_cast<QPlainTextEdit*>(form->Memo1->Widget());
+  form->Show();
+  QString atBox;
+  dialogs->OnDialog = [&](const ScriptedDialogs::Record&) { atBox = pane->toPlainText(); };
+  form->MnGetImages->Click();
+  Answer(JsonList({before, refused, after}));
+  Lines want{kStart};
+  Append(want, Block(before, u"before.png", u"", out + u"/before.png"));
+  for (const String& line : {refused, refused, String(u"r.png"), String()}) want.push_back(line);
+  QString shownAtBox;
+  for (const String& line : want) shownAtBox += QString::fromStdString(ToUtf8(line)) + u'\n';
+  EXPECT_EQ(atBox, shownAtBox) << "the failing address's lines stand above its box";
+
+  QApplication::processEvents();
+  const QTextCursor caret = pane->textCursor();
+  EXPECT_EQ(caret.block().text(), QStringLiteral("=======")) << "the caret is on the last line";
+  EXPECT_EQ(caret.blockNumber(), form->Memo1->Lines().Count() - 1);
+  EXPECT_TRUE(pane->viewport()->rect().contains(pane->cursorRect())) << "and the pane shows it";
 }
 
 TEST_F(ScriptResultTest, TwoCommandsInQuickSuccession) {

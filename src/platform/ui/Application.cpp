@@ -12,6 +12,7 @@
 
 #include "ui/Form.h"
 #include "ui/QtBridge_p.h"
+#include "ui/Memo.h"
 #include "ui/QtDialogService.h"
 #include "webview/EdgeBrowser.h"
 
@@ -190,6 +191,8 @@ HWND TApplication::Handle() const {
 }
 
 TDialogService& TApplication::DialogService() {
+  // What the memos were told to show stands there before anything modal opens.
+  TMemo::FlushWaitingLines();
   if (!dialogs_) dialogs_ = std::make_shared<QtDialogService>();
   return *dialogs_;
 }

@@ -23,6 +23,10 @@ class TMemo : public TWinControl {
   bool ReadOnly() const;
   void SetReadOnly(bool v);
 
+  // Puts the lines that every memo's Lines().Add left waiting for the event
+  // loop into the memos now (before a dialog opens, for one).
+  static void FlushWaitingLines();
+
   TKeyPressEvent OnKeyPress;
   TNotifyEvent OnChange;
 
