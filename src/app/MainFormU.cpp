@@ -105,6 +105,7 @@ void TEdgeBrowserMainForm::BuildForm() {
   Font()->SetName(u"Tahoma");
   Font()->SetHeight(-13);
   SetPosition(poDefault);
+  Icon()->LoadFromResourceName(u"MAINICON");
 }
 
 // The output-folder bar on top, the status bar at the bottom and the panel

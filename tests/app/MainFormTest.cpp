@@ -1,4 +1,9 @@
 // The main window's construction, layout and life.
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QWidget>
 #include <filesystem>
 
 #include "support/AppFixture.h"
@@ -29,6 +34,28 @@ TEST_F(MainFormTest, ConstructorPreparesTheWebViewAndTheWindow) {
   runtime.Pump();
   ASSERT_NE(WebViewOf(form), nullptr);
   EXPECT_EQ(WebViewOf(form)->Navigations(), std::vector<String>{u"http://127.0.0.1:9/"});
+}
+
+// The program's own icon: on every window (the form resource gives it), and
+// the application's, which the desktop's task switcher shows.
+TEST_F(MainFormTest, WindowsCarryTheProgramsIcon) {
+  const QImage drawn(QStringLiteral(":/MAINICON"));
+  ASSERT_FALSE(drawn.isNull()) << "the icon is built into the program";
+  EXPECT_EQ(drawn.size(), QSize(128, 128));
+  ASSERT_FALSE(Application->Icon().Empty());
+  EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+  EXPECT_EQ(QGuiApplication::desktopFileName(),
+            QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+  for (TEdgeBrowserMainForm* form : {NewWindow(false), NewWindow(false)}) {
+    EXPECT_EQ(form->Icon().Width(), 128);
+    const QIcon shown = form->Widget()->windowIcon();
+    ASSERT_FALSE(shown.isNull());
+    const QImage image = shown.pixmap(QSize(128, 128)).toImage();
+    ASSERT_EQ(image.size(), drawn.size());
+    // Corners clear, the tile's blue, the globe's white, the arrow's orange.
+    for (QPoint p : {QPoint(1, 1), QPoint(20, 20), QPoint(56, 54), QPoint(96, 70)})
+      EXPECT_EQ(image.pixel(p), drawn.pixel(p)) << p.x() << "," << p.y();
+  }
 }
 
 TEST_F(MainFormTest, EveryWindowTakesOverTheHintWindowAndAddsATimerRequest) {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QIcon>
 #include <QWidget>
 #include <fstream>
 #include <iterator>
@@ -11,8 +13,8 @@
 #include <vector>
 
 #include "ui/Form.h"
-#include "ui/QtBridge_p.h"
 #include "ui/Memo.h"
+#include "ui/QtBridge_p.h"
 #include "ui/QtDialogService.h"
 #include "webview/EdgeBrowser.h"
 
@@ -93,7 +95,15 @@ void TApplication::Initialize() {
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     qtApp_ = std::make_unique<QApplicationHolder>();
   }
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    app->setQuitOnLastWindowClosed(false);
+    // The desktop ties the windows to the program's entry by this name.
+    QGuiApplication::setDesktopFileName(QFileInfo(ToQString(ExeName())).completeBaseName());
+  }
+  icon_.OnChange = [this] {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setWindowIcon(icon_.Handle());
+  };
+  icon_.LoadFromResourceName(u"MAINICON");
   SetEdgeBrowserExceptionSink([](std::exception_ptr e) {
     if (Application) Application->HandleException(e);
   });

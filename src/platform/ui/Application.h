@@ -7,6 +7,7 @@
 #include "base/Exception.h"
 #include "ui/Component.h"
 #include "ui/DialogService.h"
+#include "ui/Icon.h"
 #include "winapi/Windows.h"
 
 class TCustomForm;
@@ -60,6 +61,11 @@ class TApplication : public TComponent {
   // its message, anything else a generic text.
   void HandleException(std::exception_ptr E);
 
+  // The program's icon, from its resource "MAINICON" once Initialize has
+  // run: the icon of every window without one of its own, and of the
+  // program in the desktop's task switcher.
+  TIcon& Icon() { return icon_; }
+
   // The executable's full path (tests may set another).
   String ExeName() const;
   void SetExeName(const String& path) { exeName_ = path; }
@@ -85,6 +91,7 @@ class TApplication : public TComponent {
   QEventLoop* loop_ = nullptr;
   String exeName_;
   String title_;
+  TIcon icon_;
   std::shared_ptr<TDialogService> dialogs_;
   mutable QWidget* handleWindow_ = nullptr;
   class QApplicationHolder;

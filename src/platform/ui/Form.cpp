@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QApplication>
 #include <QMenuBar>
@@ -105,6 +106,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
   SetVisible(false);
   w->resize(320, 240);
   LayoutFrame();
+  icon_.OnChange = [this] { Widget()->setWindowIcon(icon_.Handle()); };
 }
 
 TCustomForm::~TCustomForm() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "ui/Icon.h"
 #include "ui/WinControl.h"
 
 class TMainMenu;
@@ -27,6 +28,8 @@ class TCustomForm : public TWinControl {
   // The state the window has (or will be shown in, before it is shown).
   TWindowState WindowState() const;
   void SetWindowState(TWindowState s);
+  // The window's icon; while it is empty the window shows the application's.
+  TIcon& Icon() { return icon_; }
   TPosition Position() const { return position_; }
   void SetPosition(TPosition p) { position_ = p; }
   TWinControl* ActiveControl() const;
@@ -90,6 +93,7 @@ class TCustomForm : public TWinControl {
   QWidget* client_ = nullptr;
   QWidget* menuBar_ = nullptr;
   TMainMenu* menu_ = nullptr;
+  TIcon icon_;
   TBorderStyle borderStyle_ = bsSizeable;
   TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
   TWindowState windowState_ = wsNormal;
