@@ -3,6 +3,7 @@
 // web view and a log pane below it.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -219,6 +220,14 @@ class TEdgeBrowserMainForm : public TForm {
   // the loop run) waits here and is handled after it, in order.
   bool FHandlingScriptResult = false;
   std::deque<String> FPendingScriptResults;
+
+  // The blocked page: a document given as a string, whose own navigation
+  // must not put its internal address in the address field. The field shows
+  // the refused address instead, also when history brings the page back.
+  void StringPageNavigationStarting(const String& Uri);
+  String FBlockedAddress;                          // refused; its page is on the way
+  String FStringPageAddress;                       // what the string page on show stands for
+  std::map<String, String> FStringPageAddresses;   // string page's address -> refused address
 };
 
 // The first main window, filled in by the application object.

@@ -16,6 +16,9 @@ const String kBlockedPageOther =
     u"<h1>Domain Blocked</h1><p>That domain is in the blocked sites list. Press back to return to the previous "
     u"page.</p>";
 const String kInitErrorCaption = u"Edge initialisation error";
+// The runtime's address for a document given as a string. Pages cannot open
+// a data address in the main frame, and the address field never takes one.
+bool IsStringPageAddress(const String& url) { return url.size() >= 5 && SameText(url.substr(0, 5), u"data:"); }
 }  // namespace
 
 bool IsBlockedDomain(const String& url) {
@@ -77,9 +80,16 @@ void TEdgeBrowserMainForm::EdgeBrowserNavigationStarting(TCustomEdgeBrowser* Sen
   CoTaskMemText uri;
   ICoreWebView2NavigationStartingEventArgs* args = Args->ArgsInterface();
   const bool read = SUCCEEDED(args->get_Uri(&uri));
+  if (read && IsStringPageAddress(uri.Str())) {
+    args->put_Cancel(FALSE);
+    StringPageNavigationStarting(uri.Str());
+    return;
+  }
+  FStringPageAddress.clear();
   if (read && IsBlockedDomain(uri.Str())) {
     tbCancel->SetEnabled(false);
     args->put_Cancel(TRUE);
+    FBlockedAddress = uri.Str();
     BOOL userInitiated = FALSE;
     if (SUCCEEDED(args->get_IsUserInitiated(&userInitiated)) && userInitiated)
       Sender->NavigateToString(kBlockedPageUser);
@@ -90,6 +100,18 @@ void TEdgeBrowserMainForm::EdgeBrowserNavigationStarting(TCustomEdgeBrowser* Sen
   }
   const String address = read ? uri.Str() : String();
   edtAddress->SetText(address == u"about:blank" ? String() : address);
+}
+
+// The blocked page's own navigation, or history bringing it back: the field
+// shows the address that was refused for it, never the page's own address.
+void TEdgeBrowserMainForm::StringPageNavigationStarting(const String& Uri) {
+  if (!FBlockedAddress.empty()) {
+    FStringPageAddresses[Uri] = FBlockedAddress;
+    FBlockedAddress.clear();
+  }
+  auto known = FStringPageAddresses.find(Uri);
+  FStringPageAddress = known != FStringPageAddresses.end() ? known->second : String();
+  if (!FStringPageAddress.empty()) edtAddress->SetText(FStringPageAddress);
 }
 
 void TEdgeBrowserMainForm::EdgeBrowserFrameNavigationStarting(TCustomEdgeBrowser*,
@@ -117,5 +139,11 @@ void TEdgeBrowserMainForm::EdgeBrowserHistoryChanged(TCustomEdgeBrowser*) {
 }
 
 void TEdgeBrowserMainForm::EdgeBrowserSourceChanged(TCustomEdgeBrowser* Sender, bool) {
-  edtAddress->SetText(Sender->LocationURL());
+  // A string page reports itself as blank or by its own address.
+  const String location = Sender->LocationURL();
+  if (!FStringPageAddress.empty() && (location.empty() || IsStringPageAddress(location))) {
+    edtAddress->SetText(FStringPageAddress);
+    return;
+  }
+  edtAddress->SetText(IsStringPageAddress(location) ? String() : location);
 }

@@ -143,6 +143,68 @@ TEST_F(NavigationTest, NavigationStartingOrder) {
   }
 }
 
+// Every road to the blocked page ends with the refused address in the field,
+// through the page's own navigation (which the runtime delivers later) and
+// when history brings the page back; its internal address never shows, and
+// the settings keep the refused address.
+TEST_F(NavigationTest, BlockedPageLeavesTheRefusedAddressInTheField) {
+  const String allowed = u"http://127.0.0.1/a", later = u"http://127.0.0.1/b";
+  const String blocked = u"http://ads.doubleclick.net/x", second = u"http://doubleclick.net/y";
+  struct Road {
+    const char* name;
+    bool userInitiated;  // Go and a clicked link are the user's; a script's is not
+    const String* page;
+  } roads[] = {
+      {"Go or a clicked link", true, &kUserPage},
+      {"opened by a script", false, &kOtherPage},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    TEdgeBrowserMainForm* form = NewWindow();
+    ScriptedWebView* wv = WebViewOf(form);
+    std::vector<String> shown;
+    form->edtAddress->OnChange = [&](TObject*) { shown.push_back(form->edtAddress->Text()); };
+    wv->RunNavigation(allowed, true);
+    ASSERT_EQ(form->edtAddress->Text(), allowed);
+
+    wv->RaiseNavigationStarting(blocked, road.userInitiated);
+    EXPECT_EQ(form->edtAddress->Text(), blocked);
+    runtime.Pump();  // the blocked page's own navigation
+    EXPECT_EQ(wv->Source(), u"about:blank");
+    EXPECT_EQ(form->edtAddress->Text(), blocked) << "after the page's own navigation";
+    EXPECT_FALSE(form->tbCancel->Enabled());
+
+    // A second blocked address while the blocked page is on show.
+    wv->RaiseNavigationStarting(second, road.userInitiated);
+    runtime.Pump();
+    EXPECT_EQ(form->edtAddress->Text(), second);
+
+    // Away, then back to the blocked page.
+    wv->RunNavigation(later, true);
+    EXPECT_EQ(form->edtAddress->Text(), later);
+    wv->RunNavigation(ScriptedWebView::StringDocumentUri(*road.page), true);
+    EXPECT_EQ(form->edtAddress->Text(), second) << "history brought the blocked page back";
+
+    for (const String& text : shown) EXPECT_FALSE(StartsStr(u"data:", text)) << ToUtf8(text);
+    form->SaveSettings();
+    EXPECT_NE(ReadIni().find("UrlStr=" + ToUtf8(second) + "\r\n"), std::string::npos) << ReadIni();
+    FreeWindow(form);
+  }
+}
+
+// A string page that no refusal asked for leaves the field alone, and its
+// source never shows.
+TEST_F(NavigationTest, StringPageOfItsOwnNeverShowsItsAddress) {
+  TEdgeBrowserMainForm* form = NewWindow();
+  ScriptedWebView* wv = WebViewOf(form);
+  wv->RunNavigation(u"http://127.0.0.1/a", true);
+  form->EdgeBrowser->NavigateToString(u"<p>hello</p>");
+  runtime.Pump();
+  EXPECT_EQ(form->edtAddress->Text(), u"");
+  wv->RunNavigation(ScriptedWebView::StringDocumentUri(u"<p>hello</p>"), true);
+  EXPECT_EQ(form->edtAddress->Text(), u"");
+}
+
 TEST_F(NavigationTest, FrameNavigationIsCancelledSilently) {
   TEdgeBrowserMainForm* form = NewWindow();
   ScriptedWebView* wv = WebViewOf(form);

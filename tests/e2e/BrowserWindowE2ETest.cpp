@@ -1,6 +1,8 @@
 // The browser window on the real engine.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include "E2EWindow.h"
@@ -67,6 +69,80 @@ TEST_F(BrowserWindowE2E, BlockedHostGetsTheBlockedPageAndNoRequest) {
   EXPECT_NE(RunScript(form, u"document.body.innerHTML").find(u"You've attempted to navigate"), String::npos);
   EXPECT_GT(Completions(form), before);
   EXPECT_EQ(server.RequestCount("/blocked"), 0);
+}
+
+// Every road to the blocked page, on the real engine: the field ends with the
+// refused address (never the page's own data address), and so do the settings.
+TEST_F(BrowserWindowE2E, BlockedPageKeepsTheRefusedAddressOnEveryRoad) {
+  const std::string port = std::to_string(server.Port());
+  const String go = u"http://ads.doubleclick.net:" + IntToStr(server.Port()) + u"/blocked";
+  const String second = u"http://doubleclick.net:" + IntToStr(server.Port()) + u"/blocked2";
+  const std::string linked = "http://x.googlesyndication.com:" + port + "/blocked3";
+  const std::string scripted = "http://googlesyndication.com:" + port + "/blocked4";
+  server.ServeBytes("/links", "<html><body><a href='" + linked +
+                                  "' style='display:block;position:fixed;left:0;top:0;width:100%;height:100%'>blocked "
+                                  "link</a></body></html>", "text/html");
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  std::vector<String> shown;
+  form->edtAddress->OnChange = [&](TObject*) { shown.push_back(form->edtAddress->Text()); };
+  auto blockedPageOnShow = [&] {
+    return RunScript(form, u"document.body ? document.body.innerHTML : ''").find(u"Domain Blocked") != String::npos;
+  };
+  // The field after the page's events have settled.
+  auto settledField = [&] {
+    Spin(700);
+    return form->edtAddress->Text();
+  };
+
+  form->edtAddress->SetText(go);
+  form->tbGo->Click();
+  ASSERT_TRUE(WaitFor(blockedPageOnShow));
+  EXPECT_EQ(settledField(), go) << "Go on a blocked host";
+
+  form->edtAddress->SetText(second);
+  form->tbGo->Click();
+  Spin(300);
+  ASSERT_TRUE(WaitFor(blockedPageOnShow));
+  EXPECT_EQ(settledField(), second) << "a second blocked address while the blocked page is on show";
+
+  // A real click on a blocked link.
+  form->EdgeBrowser->Navigate(server.UrlW("/links"));
+  ASSERT_TRUE(WaitFor([&] { return form->edtAddress->Text() == server.UrlW("/links") && !blockedPageOnShow(); }));
+  Spin(300);
+  auto* view = form->EdgeBrowser->Widget()->findChild<QWebEngineView*>();
+  ASSERT_NE(view, nullptr);
+  QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+  const QPointF at(100, 100);
+  QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QCoreApplication::sendEvent(target, &release);
+  ASSERT_TRUE(WaitFor(blockedPageOnShow));
+  EXPECT_EQ(settledField(), FromUtf8(linked)) << "a blocked link clicked";
+  EXPECT_NE(RunScript(form, u"document.body.innerHTML").find(u"You've attempted"), String::npos);
+
+  form->EdgeBrowser->Navigate(server.UrlW("/second"));
+  ASSERT_TRUE(WaitFor([&] { return form->edtAddress->Text() == server.UrlW("/second") && !blockedPageOnShow(); }));
+  RunScript(form, FromUtf8("location.href = '" + scripted + "'; 0"));
+  ASSERT_TRUE(WaitFor(blockedPageOnShow));
+  EXPECT_EQ(settledField(), FromUtf8(scripted)) << "a blocked address opened by script";
+  EXPECT_NE(RunScript(form, u"document.body.innerHTML").find(u"That domain"), String::npos);
+
+  // Back, over the second page, to the blocked link's page.
+  form->EdgeBrowser->Navigate(server.UrlW("/"));
+  ASSERT_TRUE(WaitFor([&] { return form->edtAddress->Text() == server.UrlW("/") && !blockedPageOnShow(); }));
+  Spin(300);
+  form->tbBack->Click();
+  ASSERT_TRUE(WaitFor(blockedPageOnShow));
+  EXPECT_EQ(settledField(), FromUtf8(scripted)) << "Back to an earlier blocked page";
+
+  for (const String& text : shown) EXPECT_FALSE(StartsStr(u"data:", text)) << ToUtf8(text);
+  form->Close();
+  EXPECT_NE(ReadIni().find("UrlStr=" + scripted + "\r\n"), std::string::npos) << ReadIni();
+  EXPECT_EQ(server.RequestCount("/blocked"), 0);
+  EXPECT_EQ(server.RequestCount("/blocked3"), 0);
 }
 
 TEST_F(BrowserWindowE2E, EveryHostNameResolvesToThisMachine) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/NetEncoding.h"
 #include "support/ScriptedEventArgs.h"
 #include "support/ScriptedRuntime.h"
 
@@ -464,7 +465,28 @@ HRESULT ScriptedWebView::NavigateToString(LPCWSTR html) {
   if (HRESULT hr = Enter("NavigateToString", html ? html : u""); FAILED(hr)) return hr;
   if (!html) return Refuse(E_INVALIDARG);
   navigatedStrings_.emplace_back(html);
+  // The document's own navigation follows, as the engine runs it: its
+  // address is a data address, its source afterwards "about:blank".
+  ComPtr<ScriptedWebView> keep(this);
+  const String uri = StringDocumentUri(html);
+  Deliver([keep, uri] {
+    NavStartResult start = keep->RaiseNavigationStarting(uri, true);
+    if (start.cancel.value_or(FALSE)) {
+      keep->RaiseNavigationCompleted(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, false,
+                                     start.navigationId);
+      return;
+    }
+    keep->RaiseContentLoading(start.navigationId, false);
+    keep->source_ = u"about:blank";
+    keep->RaiseSourceChanged(true);
+    keep->RaiseHistoryChanged();
+    keep->RaiseNavigationCompleted(true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, false, start.navigationId);
+  });
   return S_OK;
+}
+
+String ScriptedWebView::StringDocumentUri(const String& html) {
+  return u"data:text/html;charset=utf-8," + TURLEncoding().Encode(html);
 }
 
 #define SCRIPTED_EVENT(Name, Handler)                                          \

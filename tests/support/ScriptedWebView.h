@@ -123,6 +123,8 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2_16> {
   // content loading, the new source, source and history changed, completed;
   // if cancelled, completed with OPERATION_CANCELED.
   NavStartResult RunNavigation(const String& uri, bool userInitiated, bool success = true);
+  // The address under which a NavigateToString document's navigation starts.
+  static String StringDocumentUri(const String& html);
 
   // ---- ICoreWebView2 ----
   TARNWICK_WEBVIEW_ALL_EVENTS(TARNWICK_EVENT_OVERRIDE)
