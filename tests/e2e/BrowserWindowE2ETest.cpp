@@ -1,11 +1,10 @@
 // The browser window on the real engine.
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QWebEngineView>
 #include <QWidget>
 
 #include "E2EWindow.h"
+#include "ViewClick.h"
 
 namespace {
 class BrowserWindowE2E : public EngineWindowTest {
@@ -111,14 +110,7 @@ TEST_F(BrowserWindowE2E, BlockedPageKeepsTheRefusedAddressOnEveryRoad) {
   Spin(300);
   auto* view = form->EdgeBrowser->Widget()->findChild<QWebEngineView*>();
   ASSERT_NE(view, nullptr);
-  QWidget* target = view->focusProxy() ? view->focusProxy() : view;
-  const QPointF at(100, 100);
-  QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &press);
-  QCoreApplication::sendEvent(target, &release);
+  ClickOnView(view, QPointF(100, 100));
   ASSERT_TRUE(WaitFor(blockedPageOnShow));
   EXPECT_EQ(settledField(), FromUtf8(linked)) << "a blocked link clicked";
   EXPECT_NE(RunScript(form, u"document.body.innerHTML").find(u"You've attempted"), String::npos);

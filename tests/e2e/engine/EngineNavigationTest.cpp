@@ -3,6 +3,7 @@
 #include <QWebEngineView>
 
 #include "EngineFixture.h"
+#include "e2e/ViewClick.h"
 
 namespace {
 std::string Html(const std::string& title, const std::string& body = "") {
@@ -175,14 +176,7 @@ TEST_F(EngineTest, OnlyLinkClicksAfterARealPressAreUserInitiated) {
   log.clear();
   auto* view = host_->findChild<QWebEngineView*>();
   ASSERT_NE(nullptr, view);
-  QWidget* target = view->focusProxy() ? view->focusProxy() : view;
-  const QPointF at(200, 200);
-  QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &press);
-  QCoreApplication::sendEvent(target, &release);
+  ClickOnView(view, QPointF(200, 200));
   ASSERT_TRUE(WaitFor([&] { return Count("completed") == 1; }));
   ASSERT_EQ(1, Count("starting"));
   EXPECT_EQ(server.Url("/next"), log[IndexOf("starting")].uri);
