@@ -11,13 +11,6 @@ namespace {
 const String kBatchStart = u"------------------";
 const String kBlockEnd = u"=======";
 const String kErrorPrefix = u"エラー: ";
-
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 }  // namespace
 
 String DecodeEncodedURI(const String& Text) {
@@ -30,8 +23,8 @@ String DecodeEncodedURI(const String& Text) {
   };
   for (size_t i = 0; i + 2 < Text.size(); ++i) {
     if (Text[i] != u'%') continue;
-    const int hi = HexValue(Text[i + 1]);
-    const int lo = HexValue(Text[i + 2]);
+    const int hi = HexDigitValue(Text[i + 1]);
+    const int lo = HexDigitValue(Text[i + 2]);
     if (hi < 0 || lo < 0) continue;  // a lone "%" stands for itself
     flush(i);
     bytes.push_back(static_cast<char>(hi * 16 + lo));

@@ -93,6 +93,16 @@ TEST(IntToStr, WritesAllDigits) {
   EXPECT_EQ(UIntToStr(UINT64_MAX), u"18446744073709551615");
 }
 
+TEST(HexDigitValue, ReadsDigitsOfEitherCaseAndRefusesTheRest) {
+  const struct {
+    char16_t c;
+    int value;
+  } cases[] = {{u'0', 0}, {u'9', 9}, {u'a', 10}, {u'f', 15}, {u'A', 10}, {u'F', 15},
+               {u'g', -1}, {u'G', -1}, {u'/', -1}, {u':', -1}, {u'@', -1}, {u'`', -1},
+               {u' ', -1}, {u'\uFF10', -1}, {u'\uFF41', -1}};
+  for (const auto& c : cases) EXPECT_EQ(HexDigitValue(c.c), c.value) << static_cast<int>(c.c);
+}
+
 TEST(StrToInt, AcceptsDecimalAndHexInTheSignedRange) {
   struct Row {
     String text;

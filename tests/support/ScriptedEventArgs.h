@@ -12,20 +12,36 @@
 
 namespace scripted {
 
-// Hands out a runtime text, or fails leaving the slot empty.
+class Deferral : public RuntimeClass<ICoreWebView2Deferral> {
+ public:
+  HRESULT Complete() override {
+    completed = true;
+    return S_OK;
+  }
+  bool completed = false;
+};
+
+// The runtime API's out-parameter helpers, with the failure a test asks for:
+// a failed text leaves its slot empty, a failed value leaves its slot alone.
 inline HRESULT GiveText(LPWSTR* out, StringView text, bool fail = false) {
+  if (!fail) return OutText(text, out);
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (fail) return E_FAIL;
-  *out = CoTaskMemDup(text);
-  return S_OK;
+  return E_FAIL;
 }
 template <class T>
-HRESULT GiveValue(T* out, T value, bool fail = false) {
+HRESULT GiveValue(T* out, std::type_identity_t<T> value, bool fail = false) {
+  if (!fail) return Out<T>(value, out);
+  return out ? E_FAIL : E_POINTER;
+}
+inline HRESULT GiveBool(BOOL* out, bool value, bool fail = false) {
+  return GiveValue<BOOL>(out, value ? TRUE : FALSE, fail);
+}
+// The deferral of an arguments object, made at the first request.
+inline HRESULT GiveDeferral(ComPtr<Deferral>& deferral, ICoreWebView2Deferral** out) {
   if (!out) return E_POINTER;
-  if (fail) return E_FAIL;
-  *out = value;
-  return S_OK;
+  if (!deferral) deferral = Make<Deferral>();
+  return OutRef<ICoreWebView2Deferral>(deferral.Get(), out);
 }
 
 // The call log every arguments object keeps.
@@ -40,23 +56,11 @@ class CallLog {
   std::vector<std::string> calls_;
 };
 
-class Deferral : public RuntimeClass<ICoreWebView2Deferral> {
- public:
-  HRESULT Complete() override {
-    completed = true;
-    return S_OK;
-  }
-  bool completed = false;
-};
-
 class WebResourceResponse : public RuntimeClass<ICoreWebView2WebResourceResponse> {
  public:
   WebResourceResponse(IStream* content, ScriptedResponseRecord record) : content_(content), record_(std::move(record)) {}
   HRESULT get_Content(IStream** content) override {
-    if (!content) return E_POINTER;
-    *content = content_.Get();
-    if (*content) (*content)->AddRef();
-    return S_OK;
+    return OutRef(content_.Get(), content);
   }
   HRESULT get_StatusCode(int* statusCode) override { return GiveValue(statusCode, record_.statusCode); }
   HRESULT get_ReasonPhrase(LPWSTR* reasonPhrase) override { return GiveText(reasonPhrase, record_.reasonPhrase); }
@@ -77,11 +81,11 @@ class NavigationStartingArgs : public RuntimeClass<ICoreWebView2NavigationStarti
   }
   HRESULT get_IsUserInitiated(BOOL* v) override {
     Note("get_IsUserInitiated");
-    return GiveValue<BOOL>(v, userInitiated_ ? TRUE : FALSE, options_.failGetIsUserInitiated);
+    return GiveBool(v, userInitiated_, options_.failGetIsUserInitiated);
   }
   HRESULT get_IsRedirected(BOOL* v) override {
     Note("get_IsRedirected");
-    return GiveValue<BOOL>(v, options_.redirected ? TRUE : FALSE);
+    return GiveBool(v, options_.redirected);
   }
   HRESULT get_Cancel(BOOL* v) override {
     Note("get_Cancel");
@@ -114,7 +118,7 @@ class NavigationCompletedArgs : public RuntimeClass<ICoreWebView2NavigationCompl
       : success_(success), status_(status), id_(id) {}
   HRESULT get_IsSuccess(BOOL* v) override {
     Note("get_IsSuccess");
-    return GiveValue<BOOL>(v, success_ ? TRUE : FALSE);
+    return GiveBool(v, success_);
   }
   HRESULT get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* s) override {
     Note("get_WebErrorStatus");
@@ -136,7 +140,7 @@ class ContentLoadingArgs : public RuntimeClass<ICoreWebView2ContentLoadingEventA
   ContentLoadingArgs(UINT64 id, bool isErrorPage) : id_(id), errorPage_(isErrorPage) {}
   HRESULT get_IsErrorPage(BOOL* v) override {
     Note("get_IsErrorPage");
-    return GiveValue<BOOL>(v, errorPage_ ? TRUE : FALSE);
+    return GiveBool(v, errorPage_);
   }
   HRESULT get_NavigationId(UINT64* id) override {
     Note("get_NavigationId");
@@ -153,7 +157,7 @@ class SourceChangedArgs : public RuntimeClass<ICoreWebView2SourceChangedEventArg
   explicit SourceChangedArgs(bool isNewDocument) : newDocument_(isNewDocument) {}
   HRESULT get_IsNewDocument(BOOL* v) override {
     Note("get_IsNewDocument");
-    return GiveValue<BOOL>(v, newDocument_ ? TRUE : FALSE);
+    return GiveBool(v, newDocument_);
   }
 
  private:
@@ -175,10 +179,7 @@ class NewWindowRequestedArgs : public RuntimeClass<ICoreWebView2NewWindowRequest
   }
   HRESULT get_NewWindow(ICoreWebView2** w) override {
     Note("get_NewWindow");
-    if (!w) return E_POINTER;
-    *w = newWindow.Get();
-    if (*w) (*w)->AddRef();
-    return S_OK;
+    return OutRef(newWindow.Get(), w);
   }
   HRESULT put_Handled(BOOL v) override {
     Note("put_Handled");
@@ -192,7 +193,7 @@ class NewWindowRequestedArgs : public RuntimeClass<ICoreWebView2NewWindowRequest
   }
   HRESULT get_IsUserInitiated(BOOL* v) override {
     Note("get_IsUserInitiated");
-    return GiveValue<BOOL>(v, userInitiated_ ? TRUE : FALSE, options_.failGetIsUserInitiated);
+    return GiveBool(v, userInitiated_, options_.failGetIsUserInitiated);
   }
   std::optional<BOOL> handled;
   ComPtr<ICoreWebView2> newWindow;
@@ -218,7 +219,7 @@ class PermissionRequestedArgs : public RuntimeClass<ICoreWebView2PermissionReque
   }
   HRESULT get_IsUserInitiated(BOOL* v) override {
     Note("get_IsUserInitiated");
-    return GiveValue<BOOL>(v, userInitiated_ ? TRUE : FALSE, options_.failGetIsUserInitiated);
+    return GiveBool(v, userInitiated_, options_.failGetIsUserInitiated);
   }
   HRESULT get_State(COREWEBVIEW2_PERMISSION_STATE* s) override {
     Note("get_State");
@@ -289,11 +290,7 @@ class ScriptDialogOpeningArgs : public RuntimeClass<ICoreWebView2ScriptDialogOpe
   }
   HRESULT GetDeferral(ICoreWebView2Deferral** d) override {
     Note("GetDeferral");
-    if (!d) return E_POINTER;
-    if (!deferral) deferral = Make<Deferral>();
-    *d = deferral.Get();
-    (*d)->AddRef();
-    return S_OK;
+    return GiveDeferral(deferral, d);
   }
   bool accepted = false;
   std::optional<String> resultText;
@@ -344,20 +341,14 @@ class WebResourceRequest : public RuntimeClass<ICoreWebView2WebResourceRequest> 
     return S_OK;
   }
   HRESULT get_Content(IStream** content) override {
-    if (!content) return E_POINTER;
-    *content = content_.Get();
-    if (*content) (*content)->AddRef();
-    return S_OK;
+    return OutRef(content_.Get(), content);
   }
   HRESULT put_Content(IStream* content) override {
     content_ = content;
     return S_OK;
   }
   HRESULT get_Headers(ICoreWebView2HttpRequestHeaders** headers) override {
-    if (!headers) return E_POINTER;
-    *headers = headers_.Get();
-    (*headers)->AddRef();
-    return S_OK;
+    return OutRef<ICoreWebView2HttpRequestHeaders>(headers_.Get(), headers);
   }
 
  private:
@@ -373,17 +364,11 @@ class WebResourceRequestedArgs : public RuntimeClass<ICoreWebView2WebResourceReq
       : request_(Make<WebResourceRequest>(std::move(uri), o.method)), context_(context), options_(o) {}
   HRESULT get_Request(ICoreWebView2WebResourceRequest** r) override {
     Note("get_Request");
-    if (!r) return E_POINTER;
-    *r = request_.Get();
-    (*r)->AddRef();
-    return S_OK;
+    return OutRef<ICoreWebView2WebResourceRequest>(request_.Get(), r);
   }
   HRESULT get_Response(ICoreWebView2WebResourceResponse** r) override {
     Note("get_Response");
-    if (!r) return E_POINTER;
-    *r = response.Get();
-    if (*r) (*r)->AddRef();
-    return S_OK;
+    return OutRef(response.Get(), r);
   }
   HRESULT put_Response(ICoreWebView2WebResourceResponse* r) override {
     Note("put_Response");
@@ -393,11 +378,7 @@ class WebResourceRequestedArgs : public RuntimeClass<ICoreWebView2WebResourceReq
   }
   HRESULT GetDeferral(ICoreWebView2Deferral** d) override {
     Note("GetDeferral");
-    if (!d) return E_POINTER;
-    if (!deferral) deferral = Make<Deferral>();
-    *d = deferral.Get();
-    (*d)->AddRef();
-    return S_OK;
+    return GiveDeferral(deferral, d);
   }
   HRESULT get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* c) override {
     Note("get_ResourceContext");

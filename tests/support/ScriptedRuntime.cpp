@@ -41,8 +41,7 @@ class ScriptedEnvironment : public RuntimeClass<ICoreWebView2Environment6> {
     if (!runtime_) return E_UNEXPECTED;
     if (HRESULT hr = runtime_->Enter("get_BrowserVersionString"); FAILED(hr)) return hr;
     if (!version) return runtime_->Refuse(E_POINTER);
-    *version = CoTaskMemDup(runtime_->BrowserVersion());
-    return S_OK;
+    return OutText(runtime_->BrowserVersion(), version);
   }
 
   HRESULT CreatePrintSettings(ICoreWebView2PrintSettings** printSettings) override {

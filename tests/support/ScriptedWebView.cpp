@@ -8,14 +8,7 @@
 
 using namespace scripted;
 
-namespace {
-template <class T>
-HRESULT Out(T* out, T value) {
-  if (!out) return E_POINTER;
-  *out = value;
-  return S_OK;
-}
-}  // namespace
+namespace {}  // namespace
 
 // ---- controller: every state lives in its web view ----
 class ScriptedController : public RuntimeClass<ICoreWebView2Controller> {
@@ -24,7 +17,7 @@ class ScriptedController : public RuntimeClass<ICoreWebView2Controller> {
 
   HRESULT get_IsVisible(BOOL* v) override {
     if (HRESULT hr = webView_->Enter("get_IsVisible"); FAILED(hr)) return hr;
-    return Out<BOOL>(v, webView_->visible_ ? TRUE : FALSE);
+    return OutBool(webView_->visible_, v);
   }
   HRESULT put_IsVisible(BOOL v) override {
     if (HRESULT hr = webView_->Enter("put_IsVisible", v ? u"1" : u"0"); FAILED(hr)) return hr;
@@ -33,7 +26,7 @@ class ScriptedController : public RuntimeClass<ICoreWebView2Controller> {
   }
   HRESULT get_Bounds(RECT* bounds) override {
     if (HRESULT hr = webView_->Enter("get_Bounds"); FAILED(hr)) return hr;
-    return Out(bounds, webView_->bounds_);
+    return Out(webView_->bounds_, bounds);
   }
   HRESULT put_Bounds(RECT bounds) override {
     if (HRESULT hr = webView_->Enter("put_Bounds"); FAILED(hr)) return hr;
@@ -43,7 +36,7 @@ class ScriptedController : public RuntimeClass<ICoreWebView2Controller> {
   }
   HRESULT get_ZoomFactor(double* z) override {
     if (HRESULT hr = webView_->Enter("get_ZoomFactor"); FAILED(hr)) return hr;
-    return Out(z, webView_->zoom_);
+    return Out(webView_->zoom_, z);
   }
   HRESULT put_ZoomFactor(double z) override {
     if (HRESULT hr = webView_->Enter("put_ZoomFactor"); FAILED(hr)) return hr;
@@ -71,7 +64,7 @@ class ScriptedController : public RuntimeClass<ICoreWebView2Controller> {
   }
   HRESULT get_ParentWindow(HWND* parent) override {
     if (HRESULT hr = webView_->Enter("get_ParentWindow"); FAILED(hr)) return hr;
-    return Out(parent, webView_->parent_);
+    return Out(webView_->parent_, parent);
   }
   HRESULT put_ParentWindow(HWND parent) override {
     if (HRESULT hr = webView_->Enter("put_ParentWindow"); FAILED(hr)) return hr;
@@ -110,7 +103,7 @@ class ScriptedSettings : public RuntimeClass<ICoreWebView2Settings> {
 #define SCRIPTED_SETTING(Name)                                                 \
   HRESULT get_##Name(BOOL* v) override {                                       \
     if (HRESULT hr = webView_->Enter("get_" #Name); FAILED(hr)) return hr;     \
-    return Out(v, webView_->settings_.Name);                                   \
+    return Out<BOOL>(webView_->settings_.Name, v);                             \
   }                                                                            \
   HRESULT put_##Name(BOOL v) override {                                        \
     if (HRESULT hr = webView_->Enter("put_" #Name, v ? u"1" : u"0"); FAILED(hr)) return hr; \
@@ -445,8 +438,7 @@ HRESULT ScriptedWebView::get_Source(LPWSTR* uri) {
     return hr;
   }
   if (!uri) return Refuse(E_POINTER);
-  *uri = CoTaskMemDup(source_);
-  return S_OK;
+  return OutText(source_, uri);
 }
 
 HRESULT ScriptedWebView::Navigate(LPCWSTR uri) {
@@ -583,17 +575,17 @@ HRESULT ScriptedWebView::CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR para
 
 HRESULT ScriptedWebView::get_BrowserProcessId(UINT* pid) {
   if (HRESULT hr = Enter("get_BrowserProcessId"); FAILED(hr)) return hr;
-  return Out(pid, processId_);
+  return Out(processId_, pid);
 }
 
 HRESULT ScriptedWebView::get_CanGoBack(BOOL* v) {
   if (HRESULT hr = Enter("get_CanGoBack"); FAILED(hr)) return hr;
-  return Out<BOOL>(v, canGoBack_ ? TRUE : FALSE);
+  return OutBool(canGoBack_, v);
 }
 
 HRESULT ScriptedWebView::get_CanGoForward(BOOL* v) {
   if (HRESULT hr = Enter("get_CanGoForward"); FAILED(hr)) return hr;
-  return Out<BOOL>(v, canGoForward_ ? TRUE : FALSE);
+  return OutBool(canGoForward_, v);
 }
 
 HRESULT ScriptedWebView::GetDevToolsProtocolEventReceiver(LPCWSTR eventName,
@@ -613,13 +605,12 @@ HRESULT ScriptedWebView::get_DocumentTitle(LPWSTR* title) {
     return hr;
   }
   if (!title) return Refuse(E_POINTER);
-  *title = CoTaskMemDup(title_);
-  return S_OK;
+  return OutText(title_, title);
 }
 
 HRESULT ScriptedWebView::get_ContainsFullScreenElement(BOOL* v) {
   if (HRESULT hr = Enter("get_ContainsFullScreenElement"); FAILED(hr)) return hr;
-  return Out<BOOL>(v, fullScreen_ ? TRUE : FALSE);
+  return OutBool(fullScreen_, v);
 }
 
 HRESULT ScriptedWebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {

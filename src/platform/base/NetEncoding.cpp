@@ -7,13 +7,6 @@ bool Unreserved(unsigned char c) {
          c == '_' || c == '~';
 }
 
-int Hex(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 const TNetEncoding* TNetEncoding::URL() {
@@ -44,8 +37,9 @@ String TURLEncoding::Decode(const String& s) const {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == u'+') {
       bytes.push_back(' ');
-    } else if (s[i] == u'%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(Hex(s[i + 1]) * 16 + Hex(s[i + 2])));
+    } else if (s[i] == u'%' && i + 2 < s.size() && HexDigitValue(s[i + 1]) >= 0 &&
+               HexDigitValue(s[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(HexDigitValue(s[i + 1]) * 16 + HexDigitValue(s[i + 2])));
       i += 2;
     } else {
       // Keep a surrogate pair together.

@@ -85,14 +85,14 @@ String MapCase(StringView s, Map map) {
 
 String Widen(const std::string& ascii) { return String(ascii.begin(), ascii.end()); }
 
-int HexDigit(char16_t c) {
+}  // namespace
+
+int HexDigitValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 std::string ToUtf8(StringView s) {
   std::string out;
@@ -214,7 +214,7 @@ bool TryStrToInt(StringView s, int32_t& out) {
   const int64_t limit = negative ? 2147483648LL : 2147483647LL;
   int64_t value = 0;
   for (; i < s.size(); ++i) {
-    int d = HexDigit(s[i]);
+    int d = HexDigitValue(s[i]);
     if (d < 0 || d >= base) return false;
     value = value * base + d;
     if (value > limit) return false;

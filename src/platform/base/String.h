@@ -20,6 +20,9 @@ void SetSystemCodePage(TCodePage cp);
 std::string ToAnsi(StringView s);
 String FromAnsi(std::string_view s);
 
+// The value of a hexadecimal digit (either case), -1 for any other character.
+int HexDigitValue(char16_t c);
+
 String IntToStr(int64_t v);
 String UIntToStr(uint64_t v);
 // Decimal or hex ("0x"/"0X"/"$") whole number in the 32-bit signed range;

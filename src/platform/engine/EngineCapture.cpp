@@ -20,7 +20,7 @@ constexpr int kAfterPaintMs = 50;
 
 HRESULT EngineWebView::CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
                                       ICoreWebView2CapturePreviewCompletedHandler* handler) {
-  if (!page_) return HRESULT_INVALID_STATE;
+  RETURN_IF_FAILED(Alive());
   if (!stream) return E_INVALIDARG;
   if (format != COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG && format != COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_JPEG)
     return E_INVALIDARG;

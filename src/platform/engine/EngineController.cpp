@@ -8,13 +8,15 @@
 #include "engine/EngineWebView.h"
 #include "ui/WindowHandle.h"
 
-#define TARNWICK_ALIVE() \
-  if (!webView_ || webView_->Closed() || !webView_->View()) return HRESULT_INVALID_STATE
-
 namespace {
 constexpr double kMinZoom = 0.25;
 constexpr double kMaxZoom = 5.0;
 }  // namespace
+
+HRESULT EngineController::Alive() const {
+  if (!webView_ || !webView_->View()) return HRESULT_INVALID_STATE;
+  return webView_->Alive();
+}
 
 EngineController::EngineController(EngineWebView* webView, QWidget* host) : webView_(webView) {
   bounds_.right = host ? host->width() : 0;
@@ -31,28 +33,24 @@ EngineController::~EngineController() {
 }
 
 HRESULT EngineController::get_IsVisible(BOOL* v) {
-  TARNWICK_ALIVE();
-  if (!v) return E_POINTER;
-  *v = visible_ ? TRUE : FALSE;
-  return S_OK;
+  RETURN_IF_FAILED(Alive());
+  return OutBool(visible_, v);
 }
 
 HRESULT EngineController::put_IsVisible(BOOL v) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   visible_ = v != FALSE;
   webView_->View()->setVisible(visible_);
   return S_OK;
 }
 
 HRESULT EngineController::get_Bounds(RECT* bounds) {
-  TARNWICK_ALIVE();
-  if (!bounds) return E_POINTER;
-  *bounds = bounds_;
-  return S_OK;
+  RETURN_IF_FAILED(Alive());
+  return Out(bounds_, bounds);
 }
 
 HRESULT EngineController::put_Bounds(RECT bounds) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   bounds_ = bounds;
   const int width = std::max(0, bounds.right - bounds.left);
   const int height = std::max(0, bounds.bottom - bounds.top);
@@ -61,14 +59,12 @@ HRESULT EngineController::put_Bounds(RECT bounds) {
 }
 
 HRESULT EngineController::get_ZoomFactor(double* z) {
-  TARNWICK_ALIVE();
-  if (!z) return E_POINTER;
-  *z = webView_->View()->zoomFactor();
-  return S_OK;
+  RETURN_IF_FAILED(Alive());
+  return Out(webView_->View()->zoomFactor(), z);
 }
 
 HRESULT EngineController::put_ZoomFactor(double z) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   // Qt ignores factors outside its range; say so instead.
   if (!(z >= kMinZoom && z <= kMaxZoom)) return E_INVALIDARG;
   auto* view = webView_->View();
@@ -89,17 +85,17 @@ void EngineController::RaiseZoomChanged() {
 
 HRESULT EngineController::add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler* h,
                                                 EventRegistrationToken* t) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   return events_.ZoomFactorChanged.Add(h, t);
 }
 
 HRESULT EngineController::remove_ZoomFactorChanged(EventRegistrationToken t) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   return events_.ZoomFactorChanged.Remove(t);
 }
 
 HRESULT EngineController::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   auto* view = webView_->View();
   QWidget* target = view->focusProxy() ? view->focusProxy() : view;
   switch (reason) {
@@ -111,15 +107,12 @@ HRESULT EngineController::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
 }
 
 HRESULT EngineController::get_ParentWindow(HWND* parent) {
-  TARNWICK_ALIVE();
-  if (!parent) return E_POINTER;
-  QWidget* host = webView_->View()->parentWidget();
-  *parent = WindowHandle::Of(host);
-  return S_OK;
+  RETURN_IF_FAILED(Alive());
+  return Out(WindowHandle::Of(webView_->View()->parentWidget()), parent);
 }
 
 HRESULT EngineController::put_ParentWindow(HWND parent) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   QWidget* host = WindowHandle::Find(parent);
   if (!host) return E_INVALIDARG;
   auto* view = webView_->View();
@@ -140,8 +133,6 @@ HRESULT EngineController::Close() {
 HRESULT EngineController::get_CoreWebView2(ICoreWebView2** webView) {
   if (!webView) return E_POINTER;
   *webView = nullptr;
-  TARNWICK_ALIVE();
-  *webView = webView_.Get();
-  (*webView)->AddRef();
-  return S_OK;
+  RETURN_IF_FAILED(Alive());
+  return OutRef<ICoreWebView2>(webView_.Get(), webView);
 }

@@ -28,6 +28,8 @@ class EngineController : public RuntimeClass<ICoreWebView2Controller> {
   ~EngineController() override;
 
  private:
+  // Fails once the web view is closed or its view is gone.
+  HRESULT Alive() const;
   void RaiseZoomChanged();
   ComPtr<EngineWebView> webView_;
   RECT bounds_;

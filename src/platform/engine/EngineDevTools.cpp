@@ -8,9 +8,6 @@
 #include "engine/EngineText.h"
 #include "engine/EngineWebView.h"
 
-#define TARNWICK_ALIVE() \
-  if (!page_) return HRESULT_INVALID_STATE
-
 EngineDevToolsChannel* EngineWebView::DevToolsChannel(bool withUi) {
   if (!devToolsChannel_)
     devToolsChannel_ = std::make_unique<EngineDevToolsChannel>(page_, profile_->profile,
@@ -20,7 +17,7 @@ EngineDevToolsChannel* EngineWebView::DevToolsChannel(bool withUi) {
 
 HRESULT EngineWebView::GetDevToolsProtocolEventReceiver(LPCWSTR eventName,
                                                         ICoreWebView2DevToolsProtocolEventReceiver** receiver) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   if (!receiver) return E_POINTER;
   *receiver = nullptr;
   const QString name = ToQString(eventName);
@@ -31,7 +28,7 @@ HRESULT EngineWebView::GetDevToolsProtocolEventReceiver(LPCWSTR eventName,
 
 HRESULT EngineWebView::CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR paramsJson,
                                                   ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* h) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   const QString name = ToQString(method);
   if (name.isEmpty()) return E_INVALIDARG;
   return DevToolsChannel(false)->Call(name, ToQString(paramsJson), h);
@@ -40,7 +37,7 @@ HRESULT EngineWebView::CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR params
 // The window shows the channel's own front end, which then runs its UI; when
 // the window closes the front end stays and keeps serving subscriptions.
 HRESULT EngineWebView::OpenDevToolsWindow() {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   if (!settings_->DevToolsEnabled()) return S_OK;
   if (!devTools_) {
     devTools_ = new QWebEngineView;

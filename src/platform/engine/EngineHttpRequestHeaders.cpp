@@ -17,8 +17,7 @@ HRESULT EngineHttpRequestHeaders::GetHeader(LPCWSTR name, LPWSTR* value) {
   *value = nullptr;
   auto it = Find(name);
   if (it == headers_.end()) return HRESULT_FILE_NOT_FOUND;
-  *value = CoTaskMemDup(it->second);
-  return *value ? S_OK : E_OUTOFMEMORY;
+  return OutText(it->second, value);
 }
 
 HRESULT EngineHttpRequestHeaders::SetHeader(LPCWSTR name, LPCWSTR value) {

@@ -13,9 +13,6 @@
 #include "engine/EngineText.h"
 #include "engine/EngineWebView.h"
 
-#define TARNWICK_ALIVE() \
-  if (!page_) return HRESULT_INVALID_STATE
-
 namespace {
 
 // A navigation the host asked for is expected to reach the engine this soon.
@@ -57,7 +54,7 @@ bool IsGestureType(QWebEnginePage::NavigationType type) {
 // ---- host calls ----
 
 HRESULT EngineWebView::Navigate(LPCWSTR uri) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   if (!uri) return E_POINTER;
   const QUrl url(ToQString(uri), QUrl::StrictMode);
   if (!url.isValid() || url.isRelative()) return E_INVALIDARG;
@@ -76,7 +73,7 @@ HRESULT EngineWebView::Navigate(LPCWSTR uri) {
 }
 
 HRESULT EngineWebView::NavigateToString(LPCWSTR html) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   if (!html) return E_POINTER;
   const QString text = ToQString(html);
   if (text.toUtf8().size() > kMaxStringDocumentBytes) return E_INVALIDARG;
@@ -87,14 +84,14 @@ HRESULT EngineWebView::NavigateToString(LPCWSTR html) {
 }
 
 HRESULT EngineWebView::Reload() {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   MarkHostNavigation();
   page_->triggerAction(QWebEnginePage::Reload);
   return S_OK;
 }
 
 HRESULT EngineWebView::Stop() {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   page_->triggerAction(QWebEnginePage::Stop);
   return S_OK;
 }
@@ -102,7 +99,7 @@ HRESULT EngineWebView::Stop() {
 // history()->back() rather than the view's action: after a script navigation
 // without a gesture the action silently does nothing.
 HRESULT EngineWebView::GoBack() {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   if (!page_->history()->canGoBack()) return S_OK;
   MarkHostNavigation();
   page_->history()->back();
@@ -110,7 +107,7 @@ HRESULT EngineWebView::GoBack() {
 }
 
 HRESULT EngineWebView::GoForward() {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   if (!page_->history()->canGoForward()) return S_OK;
   MarkHostNavigation();
   page_->history()->forward();

@@ -6,31 +6,18 @@ class EngineNavigationStartingArgs : public RuntimeClass<ICoreWebView2Navigation
  public:
   EngineNavigationStartingArgs(String uri, bool userInitiated, bool redirected, UINT64 id)
       : uri_(std::move(uri)), userInitiated_(userInitiated), redirected_(redirected), id_(id) {}
-  HRESULT get_Uri(LPWSTR* uri) override {
-    if (!uri) return E_POINTER;
-    *uri = CoTaskMemDup(uri_);
-    return *uri ? S_OK : E_OUTOFMEMORY;
-  }
-  HRESULT get_IsUserInitiated(BOOL* v) override { return Out(userInitiated_, v); }
-  HRESULT get_IsRedirected(BOOL* v) override { return Out(redirected_, v); }
-  HRESULT get_Cancel(BOOL* v) override { return Out(cancel_, v); }
+  HRESULT get_Uri(LPWSTR* uri) override { return OutText(uri_, uri); }
+  HRESULT get_IsUserInitiated(BOOL* v) override { return OutBool(userInitiated_, v); }
+  HRESULT get_IsRedirected(BOOL* v) override { return OutBool(redirected_, v); }
+  HRESULT get_Cancel(BOOL* v) override { return OutBool(cancel_, v); }
   HRESULT put_Cancel(BOOL v) override {
     cancel_ = v != FALSE;
     return S_OK;
   }
-  HRESULT get_NavigationId(UINT64* id) override {
-    if (!id) return E_POINTER;
-    *id = id_;
-    return S_OK;
-  }
+  HRESULT get_NavigationId(UINT64* id) override { return Out(id_, id); }
   bool Cancelled() const { return cancel_; }
 
  private:
-  static HRESULT Out(bool b, BOOL* v) {
-    if (!v) return E_POINTER;
-    *v = b ? TRUE : FALSE;
-    return S_OK;
-  }
   String uri_;
   bool userInitiated_;
   bool redirected_;
@@ -42,21 +29,9 @@ class EngineNavigationCompletedArgs : public RuntimeClass<ICoreWebView2Navigatio
  public:
   EngineNavigationCompletedArgs(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, UINT64 id)
       : success_(success), status_(status), id_(id) {}
-  HRESULT get_IsSuccess(BOOL* v) override {
-    if (!v) return E_POINTER;
-    *v = success_ ? TRUE : FALSE;
-    return S_OK;
-  }
-  HRESULT get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* s) override {
-    if (!s) return E_POINTER;
-    *s = status_;
-    return S_OK;
-  }
-  HRESULT get_NavigationId(UINT64* id) override {
-    if (!id) return E_POINTER;
-    *id = id_;
-    return S_OK;
-  }
+  HRESULT get_IsSuccess(BOOL* v) override { return OutBool(success_, v); }
+  HRESULT get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* s) override { return Out(status_, s); }
+  HRESULT get_NavigationId(UINT64* id) override { return Out(id_, id); }
 
  private:
   bool success_;
@@ -67,16 +42,8 @@ class EngineNavigationCompletedArgs : public RuntimeClass<ICoreWebView2Navigatio
 class EngineContentLoadingArgs : public RuntimeClass<ICoreWebView2ContentLoadingEventArgs> {
  public:
   EngineContentLoadingArgs(bool errorPage, UINT64 id) : errorPage_(errorPage), id_(id) {}
-  HRESULT get_IsErrorPage(BOOL* v) override {
-    if (!v) return E_POINTER;
-    *v = errorPage_ ? TRUE : FALSE;
-    return S_OK;
-  }
-  HRESULT get_NavigationId(UINT64* id) override {
-    if (!id) return E_POINTER;
-    *id = id_;
-    return S_OK;
-  }
+  HRESULT get_IsErrorPage(BOOL* v) override { return OutBool(errorPage_, v); }
+  HRESULT get_NavigationId(UINT64* id) override { return Out(id_, id); }
 
  private:
   bool errorPage_;
@@ -86,11 +53,7 @@ class EngineContentLoadingArgs : public RuntimeClass<ICoreWebView2ContentLoading
 class EngineSourceChangedArgs : public RuntimeClass<ICoreWebView2SourceChangedEventArgs> {
  public:
   explicit EngineSourceChangedArgs(bool newDocument) : newDocument_(newDocument) {}
-  HRESULT get_IsNewDocument(BOOL* v) override {
-    if (!v) return E_POINTER;
-    *v = newDocument_ ? TRUE : FALSE;
-    return S_OK;
-  }
+  HRESULT get_IsNewDocument(BOOL* v) override { return OutBool(newDocument_, v); }
 
  private:
   bool newDocument_;

@@ -5,35 +5,18 @@
 class EngineNewWindowRequestedArgs : public RuntimeClass<ICoreWebView2NewWindowRequestedEventArgs> {
  public:
   EngineNewWindowRequestedArgs(String uri, bool userInitiated) : uri_(std::move(uri)), userInitiated_(userInitiated) {}
-  HRESULT get_Uri(LPWSTR* uri) override {
-    if (!uri) return E_POINTER;
-    *uri = CoTaskMemDup(uri_);
-    return *uri ? S_OK : E_OUTOFMEMORY;
-  }
+  HRESULT get_Uri(LPWSTR* uri) override { return OutText(uri_, uri); }
   HRESULT put_NewWindow(ICoreWebView2* w) override {
     newWindow_ = w;
     return S_OK;
   }
-  HRESULT get_NewWindow(ICoreWebView2** w) override {
-    if (!w) return E_POINTER;
-    *w = newWindow_.Get();
-    if (*w) (*w)->AddRef();
-    return S_OK;
-  }
+  HRESULT get_NewWindow(ICoreWebView2** w) override { return OutRef(newWindow_.Get(), w); }
   HRESULT put_Handled(BOOL v) override {
     handled_ = v != FALSE;
     return S_OK;
   }
-  HRESULT get_Handled(BOOL* v) override {
-    if (!v) return E_POINTER;
-    *v = handled_ ? TRUE : FALSE;
-    return S_OK;
-  }
-  HRESULT get_IsUserInitiated(BOOL* v) override {
-    if (!v) return E_POINTER;
-    *v = userInitiated_ ? TRUE : FALSE;
-    return S_OK;
-  }
+  HRESULT get_Handled(BOOL* v) override { return OutBool(handled_, v); }
+  HRESULT get_IsUserInitiated(BOOL* v) override { return OutBool(userInitiated_, v); }
   bool Handled() const { return handled_; }
   ICoreWebView2* NewWindow() const { return newWindow_.Get(); }
 
@@ -48,26 +31,10 @@ class EnginePermissionRequestedArgs : public RuntimeClass<ICoreWebView2Permissio
  public:
   EnginePermissionRequestedArgs(String uri, COREWEBVIEW2_PERMISSION_KIND kind, bool userInitiated)
       : uri_(std::move(uri)), kind_(kind), userInitiated_(userInitiated) {}
-  HRESULT get_Uri(LPWSTR* uri) override {
-    if (!uri) return E_POINTER;
-    *uri = CoTaskMemDup(uri_);
-    return *uri ? S_OK : E_OUTOFMEMORY;
-  }
-  HRESULT get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* k) override {
-    if (!k) return E_POINTER;
-    *k = kind_;
-    return S_OK;
-  }
-  HRESULT get_IsUserInitiated(BOOL* v) override {
-    if (!v) return E_POINTER;
-    *v = userInitiated_ ? TRUE : FALSE;
-    return S_OK;
-  }
-  HRESULT get_State(COREWEBVIEW2_PERMISSION_STATE* s) override {
-    if (!s) return E_POINTER;
-    *s = state_;
-    return S_OK;
-  }
+  HRESULT get_Uri(LPWSTR* uri) override { return OutText(uri_, uri); }
+  HRESULT get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* k) override { return Out(kind_, k); }
+  HRESULT get_IsUserInitiated(BOOL* v) override { return OutBool(userInitiated_, v); }
+  HRESULT get_State(COREWEBVIEW2_PERMISSION_STATE* s) override { return Out(state_, s); }
   HRESULT put_State(COREWEBVIEW2_PERMISSION_STATE s) override {
     if (s < COREWEBVIEW2_PERMISSION_STATE_DEFAULT || s > COREWEBVIEW2_PERMISSION_STATE_DENY) return E_INVALIDARG;
     state_ = s;
@@ -85,11 +52,7 @@ class EnginePermissionRequestedArgs : public RuntimeClass<ICoreWebView2Permissio
 class EngineProcessFailedArgs : public RuntimeClass<ICoreWebView2ProcessFailedEventArgs> {
  public:
   explicit EngineProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind) : kind_(kind) {}
-  HRESULT get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* k) override {
-    if (!k) return E_POINTER;
-    *k = kind_;
-    return S_OK;
-  }
+  HRESULT get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* k) override { return Out(kind_, k); }
 
  private:
   COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
@@ -99,19 +62,15 @@ class EngineScriptDialogOpeningArgs : public RuntimeClass<ICoreWebView2ScriptDia
  public:
   EngineScriptDialogOpeningArgs(String uri, COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, String message, String defaultText)
       : uri_(std::move(uri)), kind_(kind), message_(std::move(message)), defaultText_(std::move(defaultText)) {}
-  HRESULT get_Uri(LPWSTR* v) override { return Out(uri_, v); }
-  HRESULT get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* k) override {
-    if (!k) return E_POINTER;
-    *k = kind_;
-    return S_OK;
-  }
-  HRESULT get_Message(LPWSTR* v) override { return Out(message_, v); }
+  HRESULT get_Uri(LPWSTR* v) override { return OutText(uri_, v); }
+  HRESULT get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* k) override { return Out(kind_, k); }
+  HRESULT get_Message(LPWSTR* v) override { return OutText(message_, v); }
   HRESULT Accept() override {
     accepted_ = true;
     return S_OK;
   }
-  HRESULT get_DefaultText(LPWSTR* v) override { return Out(defaultText_, v); }
-  HRESULT get_ResultText(LPWSTR* v) override { return Out(resultText_, v); }
+  HRESULT get_DefaultText(LPWSTR* v) override { return OutText(defaultText_, v); }
+  HRESULT get_ResultText(LPWSTR* v) override { return OutText(resultText_, v); }
   HRESULT put_ResultText(LPCWSTR text) override {
     resultText_ = text ? String(text) : String();
     return S_OK;
@@ -125,11 +84,6 @@ class EngineScriptDialogOpeningArgs : public RuntimeClass<ICoreWebView2ScriptDia
   const String& ResultText() const { return resultText_; }
 
  private:
-  static HRESULT Out(const String& s, LPWSTR* v) {
-    if (!v) return E_POINTER;
-    *v = CoTaskMemDup(s);
-    return *v ? S_OK : E_OUTOFMEMORY;
-  }
   String uri_;
   COREWEBVIEW2_SCRIPT_DIALOG_KIND kind_;
   String message_;

@@ -8,7 +8,7 @@
 #include "engine/EngineWebView.h"
 
 HRESULT EngineWebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
-  if (!page_) return HRESULT_INVALID_STATE;
+  RETURN_IF_FAILED(Alive());
   if (!script) return E_POINTER;
   const QString source = ToQString(script);
   if (!handler) {

@@ -35,9 +35,7 @@ class EngineSettings : public RuntimeClass<ICoreWebView2Settings> {
  private:
   HRESULT Get(bool b, BOOL* v) const {
     if (!valid_) return HRESULT_INVALID_STATE;
-    if (!v) return E_POINTER;
-    *v = b ? TRUE : FALSE;
-    return S_OK;
+    return OutBool(b, v);
   }
   HRESULT Put(bool& b, BOOL v) {
     if (!valid_) return HRESULT_INVALID_STATE;

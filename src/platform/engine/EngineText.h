@@ -13,14 +13,5 @@ inline QString ToQString(LPCWSTR s) { return s ? QString::fromUtf16(s) : QString
 inline String FromQString(const QString& s) {
   return String(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
 }
-// Hands a copy of the text to the caller, who frees it with CoTaskMemFree.
-inline HRESULT OutText(const QString& s, LPWSTR* out) {
-  if (!out) return E_POINTER;
-  *out = CoTaskMemDup(FromQString(s));
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
-inline HRESULT OutBool(bool v, BOOL* out) {
-  if (!out) return E_POINTER;
-  *out = v ? TRUE : FALSE;
-  return S_OK;
-}
+// The runtime API's OutText for a Qt text.
+inline HRESULT OutText(const QString& s, LPWSTR* out) { return OutText(FromQString(s), out); }

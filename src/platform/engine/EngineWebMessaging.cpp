@@ -9,9 +9,6 @@
 #include "engine/EngineWebMessages.h"
 #include "engine/EngineWebView.h"
 
-#define TARNWICK_ALIVE() \
-  if (!page_) return HRESULT_INVALID_STATE
-
 // Raised from the event loop, not inside the page's console callback.
 bool EngineWebView::OnWebMessageConsole(const QString& message) {
   QString json, text;
@@ -27,7 +24,7 @@ bool EngineWebView::OnWebMessageConsole(const QString& message) {
 }
 
 HRESULT EngineWebView::PostWebMessageAsJson(LPCWSTR json) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   const QString script = EngineWebMessages::PostScript(ToQString(json));
   if (script.isEmpty()) return E_INVALIDARG;
   if (!settings_->WebMessageEnabled()) return S_OK;

@@ -9,16 +9,10 @@ class EngineWebResourceRequestedArgs : public RuntimeClass<ICoreWebView2WebResou
   EngineWebResourceRequestedArgs(EngineWebResourceRequest* request, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
       : request_(request), context_(context) {}
   HRESULT get_Request(ICoreWebView2WebResourceRequest** request) override {
-    if (!request) return E_POINTER;
-    *request = request_.Get();
-    (*request)->AddRef();
-    return S_OK;
+    return OutRef<ICoreWebView2WebResourceRequest>(request_.Get(), request);
   }
   HRESULT get_Response(ICoreWebView2WebResourceResponse** response) override {
-    if (!response) return E_POINTER;
-    *response = response_.Get();
-    if (*response) (*response)->AddRef();
-    return S_OK;
+    return OutRef(response_.Get(), response);
   }
   HRESULT put_Response(ICoreWebView2WebResourceResponse* response) override {
     response_ = response;
@@ -29,11 +23,7 @@ class EngineWebResourceRequestedArgs : public RuntimeClass<ICoreWebView2WebResou
     if (deferral) *deferral = nullptr;
     return E_NOTIMPL;
   }
-  HRESULT get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override {
-    if (!context) return E_POINTER;
-    *context = context_;
-    return S_OK;
-  }
+  HRESULT get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override { return Out(context_, context); }
   ICoreWebView2WebResourceResponse* Response() const { return response_.Get(); }
 
  private:

@@ -4,9 +4,7 @@ EngineWebResourceRequest::EngineWebResourceRequest(String uri, String method)
     : uri_(std::move(uri)), method_(std::move(method)), headers_(Make<EngineHttpRequestHeaders>()) {}
 
 HRESULT EngineWebResourceRequest::get_Uri(LPWSTR* uri) {
-  if (!uri) return E_POINTER;
-  *uri = CoTaskMemDup(uri_);
-  return *uri ? S_OK : E_OUTOFMEMORY;
+  return OutText(uri_, uri);
 }
 
 HRESULT EngineWebResourceRequest::put_Uri(LPCWSTR uri) {
@@ -17,9 +15,7 @@ HRESULT EngineWebResourceRequest::put_Uri(LPCWSTR uri) {
 }
 
 HRESULT EngineWebResourceRequest::get_Method(LPWSTR* method) {
-  if (!method) return E_POINTER;
-  *method = CoTaskMemDup(method_);
-  return *method ? S_OK : E_OUTOFMEMORY;
+  return OutText(method_, method);
 }
 
 HRESULT EngineWebResourceRequest::put_Method(LPCWSTR method) {
@@ -29,10 +25,7 @@ HRESULT EngineWebResourceRequest::put_Method(LPCWSTR method) {
 }
 
 HRESULT EngineWebResourceRequest::get_Content(IStream** content) {
-  if (!content) return E_POINTER;
-  *content = content_.Get();
-  if (*content) (*content)->AddRef();
-  return S_OK;
+  return OutRef(content_.Get(), content);
 }
 
 HRESULT EngineWebResourceRequest::put_Content(IStream* content) {
@@ -41,8 +34,5 @@ HRESULT EngineWebResourceRequest::put_Content(IStream* content) {
 }
 
 HRESULT EngineWebResourceRequest::get_Headers(ICoreWebView2HttpRequestHeaders** headers) {
-  if (!headers) return E_POINTER;
-  *headers = headers_.Get();
-  (*headers)->AddRef();
-  return S_OK;
+  return OutRef<ICoreWebView2HttpRequestHeaders>(headers_.Get(), headers);
 }

@@ -5,20 +5,13 @@ EngineWebResourceResponse::EngineWebResourceResponse(IStream* content, int statu
     : content_(content), statusCode_(statusCode), reasonPhrase_(std::move(reasonPhrase)), headers_(std::move(headers)) {}
 
 HRESULT EngineWebResourceResponse::get_Content(IStream** content) {
-  if (!content) return E_POINTER;
-  *content = content_.Get();
-  if (*content) (*content)->AddRef();
-  return S_OK;
+  return OutRef(content_.Get(), content);
 }
 
 HRESULT EngineWebResourceResponse::get_StatusCode(int* statusCode) {
-  if (!statusCode) return E_POINTER;
-  *statusCode = statusCode_;
-  return S_OK;
+  return Out(statusCode_, statusCode);
 }
 
 HRESULT EngineWebResourceResponse::get_ReasonPhrase(LPWSTR* reasonPhrase) {
-  if (!reasonPhrase) return E_POINTER;
-  *reasonPhrase = CoTaskMemDup(reasonPhrase_);
-  return *reasonPhrase ? S_OK : E_OUTOFMEMORY;
+  return OutText(reasonPhrase_, reasonPhrase);
 }

@@ -7,9 +7,6 @@
 #include "engine/EngineWebResourceRequest.h"
 #include "engine/EngineWebView.h"
 
-#define TARNWICK_ALIVE() \
-  if (!page_) return HRESULT_INVALID_STATE
-
 namespace {
 
 COREWEBVIEW2_WEB_RESOURCE_CONTEXT ResourceContext(QWebEngineUrlRequestInfo::ResourceType type) {
@@ -60,14 +57,14 @@ bool WildcardMatch(QStringView pattern, QStringView text) {
 }  // namespace
 
 HRESULT EngineWebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   if (!uri) return E_POINTER;
   filters_.push_back({ToQString(uri), context});
   return S_OK;
 }
 
 HRESULT EngineWebView::RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   if (!uri) return E_POINTER;
   const QString pattern = ToQString(uri);
   for (auto it = filters_.begin(); it != filters_.end(); ++it) {

@@ -26,9 +26,6 @@
 #include "engine/EngineText.h"
 #include "engine/EngineWebMessages.h"
 
-#define TARNWICK_ALIVE() \
-  if (!page_) return HRESULT_INVALID_STATE
-
 EngineWebView::EngineWebView(EngineEnvironment* environment, QWidget* host)
     : environment_(environment), profile_(environment->ProfileHandle()), settings_(Make<EngineSettings>()) {
   clock_.start();
@@ -132,15 +129,12 @@ QString EngineWebView::SourceText(const QUrl& url, const QUrl& stringDocument) {
 }
 
 HRESULT EngineWebView::get_Settings(ICoreWebView2Settings** settings) {
-  TARNWICK_ALIVE();
-  if (!settings) return E_POINTER;
-  *settings = settings_.Get();
-  (*settings)->AddRef();
-  return S_OK;
+  RETURN_IF_FAILED(Alive());
+  return OutRef<ICoreWebView2Settings>(settings_.Get(), settings);
 }
 
 HRESULT EngineWebView::get_Source(LPWSTR* uri) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   QUrl current = page_->url();
   if (current.scheme() == QLatin1String("chrome") && current.host() == QLatin1String("crash") && !beforeCrash_.isEmpty())
     current = beforeCrash_;
@@ -148,29 +142,27 @@ HRESULT EngineWebView::get_Source(LPWSTR* uri) {
 }
 
 HRESULT EngineWebView::get_DocumentTitle(LPWSTR* title) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   return OutText(page_->title(), title);
 }
 
 HRESULT EngineWebView::get_BrowserProcessId(UINT* pid) {
-  TARNWICK_ALIVE();
-  if (!pid) return E_POINTER;
-  *pid = static_cast<UINT>(page_->renderProcessPid());
-  return S_OK;
+  RETURN_IF_FAILED(Alive());
+  return Out(static_cast<UINT>(page_->renderProcessPid()), pid);
 }
 
 HRESULT EngineWebView::get_CanGoBack(BOOL* v) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   return OutBool(page_->history()->canGoBack(), v);
 }
 
 HRESULT EngineWebView::get_CanGoForward(BOOL* v) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   return OutBool(page_->history()->canGoForward(), v);
 }
 
 HRESULT EngineWebView::get_ContainsFullScreenElement(BOOL* v) {
-  TARNWICK_ALIVE();
+  RETURN_IF_FAILED(Alive());
   return OutBool(fullScreen_, v);
 }
 
@@ -178,11 +170,11 @@ HRESULT EngineWebView::get_ContainsFullScreenElement(BOOL* v) {
 
 #define TARNWICK_EVENT_IMPL(Name, Handler)                                  \
   HRESULT EngineWebView::add_##Name(Handler* h, EventRegistrationToken* t) { \
-    TARNWICK_ALIVE();                                                       \
+    RETURN_IF_FAILED(Alive());                                                       \
     return events_.Name.Add(h, t);                                          \
   }                                                                         \
   HRESULT EngineWebView::remove_##Name(EventRegistrationToken t) {          \
-    TARNWICK_ALIVE();                                                       \
+    RETURN_IF_FAILED(Alive());                                                       \
     return events_.Name.Remove(t);                                          \
   }
 TARNWICK_WEBVIEW_ALL_EVENTS(TARNWICK_EVENT_IMPL)

@@ -77,6 +77,8 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
   QWebEngineView* View() const { return view_.data(); }
   EnginePage* Page() const { return page_; }
   bool Closed() const { return page_ == nullptr; }
+  // Every call on a closed web view fails with HRESULT_INVALID_STATE.
+  HRESULT Alive() const { return page_ ? S_OK : HRESULT_INVALID_STATE; }
   // The view, the page and everything the engine opened for it go; every
   // later call fails with HRESULT_INVALID_STATE.
   void Destroy();

@@ -156,3 +156,34 @@ class CoTaskMemText {
  private:
   LPWSTR p_ = nullptr;
 };
+
+// Returns from the calling function with a failure of expr.
+#define RETURN_IF_FAILED(expr)                      \
+  do {                                              \
+    if (HRESULT failed_ = (expr); FAILED(failed_)) \
+      return failed_;                               \
+  } while (0)
+
+// ---- out-parameters, as every getter of the runtime API fills them ----
+// A null slot is E_POINTER; otherwise the slot gets the value.
+template <class T>
+HRESULT Out(std::type_identity_t<T> value, T* out) {
+  if (!out) return E_POINTER;
+  *out = value;
+  return S_OK;
+}
+inline HRESULT OutBool(bool value, BOOL* out) { return Out<BOOL>(value ? TRUE : FALSE, out); }
+// Hands a copy of the text to the caller, who frees it with CoTaskMemFree.
+inline HRESULT OutText(StringView text, LPWSTR* out) {
+  if (!out) return E_POINTER;
+  *out = CoTaskMemDup(text);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+// Hands out a counted reference (null stays null).
+template <class I>
+HRESULT OutRef(I* object, I** out) {
+  if (!out) return E_POINTER;
+  *out = object;
+  if (object) object->AddRef();
+  return S_OK;
+}
