@@ -172,7 +172,7 @@ void EnginePrintJobs::ShowSystemDialog() {
 
 HRESULT EngineWebView::PrintToPdf(LPCWSTR resultFilePath, ICoreWebView2PrintSettings* printSettings,
                                   ICoreWebView2PrintToPdfCompletedHandler* handler) {
-  if (!page_) return HRESULT_INVALID_STATE;
+  RETURN_IF_FAILED(Alive());
   if (!resultFilePath) return E_INVALIDARG;
   if (!printJobs_) printJobs_ = std::make_unique<EnginePrintJobs>(page_, view_.data());
   return printJobs_->PrintToPdf(ToQString(resultFilePath), printSettings, handler);

@@ -245,7 +245,7 @@ bool EngineTaskManager::EndProcess(pid_t pid) {
 void EngineTaskManager::EndSelected() { EndProcess(SelectedPid()); }
 
 HRESULT EngineWebView::OpenTaskManagerWindow() {
-  if (!page_) return HRESULT_INVALID_STATE;
+  RETURN_IF_FAILED(Alive());
   EngineTaskManager::Open(view_ ? view_->window() : nullptr);
   return S_OK;
 }
