@@ -1,5 +1,7 @@
 // The DevTools window and the DevTools protocol, both served by one front end
 // that the engine attaches to the page (see EngineDevToolsChannel).
+#include "engine/EngineDevTools.h"
+
 #include <QWebEngineView>
 
 #include "engine/EngineDevToolsChannel.h"
@@ -8,11 +10,32 @@
 #include "engine/EngineText.h"
 #include "engine/EngineWebView.h"
 
-EngineDevToolsChannel* EngineWebView::DevToolsChannel(bool withUi) {
-  if (!devToolsChannel_)
-    devToolsChannel_ = std::make_unique<EngineDevToolsChannel>(page_, profile_->profile,
-                                                               static_cast<ICoreWebView2*>(this), withUi);
-  return devToolsChannel_.get();
+EngineDevTools::EngineDevTools(QWebEnginePage* page, QWebEngineProfile* profile, ICoreWebView2* sender)
+    : page_(page), profile_(profile), sender_(sender) {}
+
+EngineDevTools::~EngineDevTools() {
+  delete window_.data();
+  channel_.reset();
+}
+
+EngineDevToolsChannel* EngineDevTools::Channel(bool withUi) {
+  if (!channel_) channel_ = std::make_unique<EngineDevToolsChannel>(page_, profile_, sender_, withUi);
+  return channel_.get();
+}
+
+// The window shows the channel's own front end, which then runs its UI; when
+// the window closes the front end stays and keeps serving subscriptions.
+void EngineDevTools::OpenWindow() {
+  if (!window_) {
+    window_ = new QWebEngineView;
+    window_->setAttribute(Qt::WA_DeleteOnClose);
+    window_->setPage(Channel(true)->ShowFrontEnd());
+    window_->setWindowTitle(QStringLiteral("DevTools"));
+    window_->resize(900, 600);
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
 }
 
 HRESULT EngineWebView::GetDevToolsProtocolEventReceiver(LPCWSTR eventName,
@@ -22,7 +45,7 @@ HRESULT EngineWebView::GetDevToolsProtocolEventReceiver(LPCWSTR eventName,
   *receiver = nullptr;
   const QString name = ToQString(eventName);
   if (name.isEmpty()) return E_INVALIDARG;
-  *receiver = DevToolsChannel(false)->Receiver(name).Detach();
+  *receiver = devTools_->Channel(false)->Receiver(name).Detach();
   return S_OK;
 }
 
@@ -31,23 +54,11 @@ HRESULT EngineWebView::CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR params
   RETURN_IF_FAILED(Alive());
   const QString name = ToQString(method);
   if (name.isEmpty()) return E_INVALIDARG;
-  return DevToolsChannel(false)->Call(name, ToQString(paramsJson), h);
+  return devTools_->Channel(false)->Call(name, ToQString(paramsJson), h);
 }
 
-// The window shows the channel's own front end, which then runs its UI; when
-// the window closes the front end stays and keeps serving subscriptions.
 HRESULT EngineWebView::OpenDevToolsWindow() {
   RETURN_IF_FAILED(Alive());
-  if (!settings_->DevToolsEnabled()) return S_OK;
-  if (!devTools_) {
-    devTools_ = new QWebEngineView;
-    devTools_->setAttribute(Qt::WA_DeleteOnClose);
-    devTools_->setPage(DevToolsChannel(true)->ShowFrontEnd());
-    devTools_->setWindowTitle(QStringLiteral("DevTools"));
-    devTools_->resize(900, 600);
-  }
-  devTools_->show();
-  devTools_->raise();
-  devTools_->activateWindow();
+  if (settings_->DevToolsEnabled()) devTools_->OpenWindow();
   return S_OK;
 }

@@ -11,12 +11,11 @@
 #include "engine/EngineProbeScript.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineText.h"
+#include "engine/EngineCaptureQueue.h"
 #include "engine/EngineWebView.h"
 
 namespace {
 
-// A navigation the host asked for is expected to reach the engine this soon.
-constexpr qint64 kHostNavigationWindowMs = 2000;
 // A link click or form post this soon after a real press counts as the user's.
 constexpr qint64 kGestureWindowMs = 1000;
 // NavigateToString's limit, as setHtml has it.
@@ -67,7 +66,7 @@ HRESULT EngineWebView::Navigate(LPCWSTR uri) {
   }
   // Some of Chromium's own pages end the whole process; none is reachable.
   if (scheme == u"chrome" || scheme == u"chrome-devtools" || scheme == u"devtools") return E_ACCESSDENIED;
-  MarkHostNavigation();
+  navigation_.MarkHostNavigation();
   page_->load(url);
   return S_OK;
 }
@@ -77,15 +76,15 @@ HRESULT EngineWebView::NavigateToString(LPCWSTR html) {
   if (!html) return E_POINTER;
   const QString text = ToQString(html);
   if (text.toUtf8().size() > kMaxStringDocumentBytes) return E_INVALIDARG;
-  MarkHostNavigation();
-  pendingString_ = true;
+  navigation_.MarkHostNavigation();
+  navigation_.ExpectString();
   page_->setHtml(text);
   return S_OK;
 }
 
 HRESULT EngineWebView::Reload() {
   RETURN_IF_FAILED(Alive());
-  MarkHostNavigation();
+  navigation_.MarkHostNavigation();
   page_->triggerAction(QWebEnginePage::Reload);
   return S_OK;
 }
@@ -101,7 +100,7 @@ HRESULT EngineWebView::Stop() {
 HRESULT EngineWebView::GoBack() {
   RETURN_IF_FAILED(Alive());
   if (!page_->history()->canGoBack()) return S_OK;
-  MarkHostNavigation();
+  navigation_.MarkHostNavigation();
   page_->history()->back();
   return S_OK;
 }
@@ -109,7 +108,7 @@ HRESULT EngineWebView::GoBack() {
 HRESULT EngineWebView::GoForward() {
   RETURN_IF_FAILED(Alive());
   if (!page_->history()->canGoForward()) return S_OK;
-  MarkHostNavigation();
+  navigation_.MarkHostNavigation();
   page_->history()->forward();
   return S_OK;
 }
@@ -118,32 +117,19 @@ HRESULT EngineWebView::GoForward() {
 // page, announced like any navigation.
 void EngineWebView::CrashPageProcess() {
   if (!page_) return;
-  if (nav_) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
-  Navigation nav;
-  nav.id = NextNavigationId();
-  nav.userInitiated = true;
-  nav.url = QUrl(QStringLiteral("edge://crash"));
-  nav_ = nav;
-  if (RaiseStarting(*nav_)) {
+  if (navigation_.Current()) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+  if (RaiseStarting(navigation_.Begin(QUrl(QStringLiteral("edge://crash")), true))) {
     CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
     return;
   }
-  if (nav_) nav_->loading = true;
+  if (auto& current = navigation_.Current()) current->loading = true;
   // The crash page never becomes a page of its own: the address stays the
   // page that was on show, so a recreated web view can open it again.
-  beforeCrash_ = page_->url();
+  navigation_.NoteCrash(page_->url());
   page_->load(QUrl(QStringLiteral("chrome://crash")));
 }
 
 // ---- user gestures ----
-
-void EngineWebView::MarkHostNavigation() { hostNavigationDeadline_ = clock_.elapsed() + kHostNavigationWindowMs; }
-
-bool EngineWebView::TakeHostNavigation() {
-  const bool host = hostNavigationDeadline_ >= 0 && clock_.elapsed() <= hostNavigationDeadline_;
-  hostNavigationDeadline_ = -1;
-  return host;
-}
 
 bool EngineWebView::RecentUserGesture() const {
   const qint64 since = inputWatch_ ? inputWatch_->SinceLastGesture() : -1;
@@ -167,9 +153,8 @@ bool EngineWebView::RaiseFrameStarting(const FrameNavigation& frame, bool userIn
 }
 
 void EngineWebView::CompleteNavigation(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
-  if (!nav_) return;
-  const UINT64 id = nav_->id;
-  nav_.reset();
+  if (!navigation_.Current()) return;
+  const UINT64 id = navigation_.End();
   auto args = Make<EngineNavigationCompletedArgs>(success, status, id);
   events_.NavigationCompleted.Raise(static_cast<ICoreWebView2*>(this), args.Get());
 }
@@ -181,23 +166,23 @@ void EngineWebView::CompleteFrame(UINT64 id, bool success, COREWEBVIEW2_WEB_ERRO
 }
 
 void EngineWebView::RaiseContentLoading(bool errorPage) {
-  if (!nav_ || nav_->contentLoading) return;
-  nav_->contentLoading = true;
-  auto args = Make<EngineContentLoadingArgs>(errorPage, nav_->id);
+  auto& current = navigation_.Current();
+  if (!current || current->contentLoading) return;
+  current->contentLoading = true;
+  auto args = Make<EngineContentLoadingArgs>(errorPage, current->id);
   events_.ContentLoading.Raise(static_cast<ICoreWebView2*>(this), args.Get());
   RaiseHistoryChanged();
 }
 
 void EngineWebView::RaiseHistoryChanged() {
   if (!page_) return;
-  lastCanGoBack_ = page_->history()->canGoBack();
-  lastCanGoForward_ = page_->history()->canGoForward();
+  navigation_.NoteHistory(page_->history()->canGoBack(), page_->history()->canGoForward());
   events_.HistoryChanged.Raise(static_cast<ICoreWebView2*>(this), nullptr);
 }
 
 void EngineWebView::RaiseHistoryIfChanged() {
   if (!page_) return;
-  if (page_->history()->canGoBack() == lastCanGoBack_ && page_->history()->canGoForward() == lastCanGoForward_) return;
+  if (!navigation_.HistoryDiffers(page_->history()->canGoBack(), page_->history()->canGoForward())) return;
   RaiseHistoryChanged();
 }
 
@@ -205,48 +190,42 @@ void EngineWebView::RaiseHistoryIfChanged() {
 
 bool EngineWebView::PageAcceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
   if (!isMainFrame) {
-    FrameNavigation frame{NextNavigationId(), url};
+    const FrameNavigation frame{navigation_.NextId(), url};
     if (RaiseFrameStarting(frame, IsGestureType(type) && RecentUserGesture())) {
       const UINT64 id = frame.id;
       QTimer::singleShot(0, context_,
                          [this, id] { CompleteFrame(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED); });
       return false;
     }
-    frames_.push_back(frame);
+    navigation_.AddFrame(frame);
     return true;
   }
 
-  if (type == QWebEnginePage::NavigationTypeRedirect && nav_) {
+  auto& current = navigation_.Current();
+  if (type == QWebEnginePage::NavigationTypeRedirect && current) {
     // A redirect keeps its navigation's id and user-gesture flag.
-    nav_->url = url;
-    nav_->redirected = true;
-    if (RaiseStarting(*nav_)) {
-      cancelledUrl_ = url;
+    current->url = url;
+    current->redirected = true;
+    if (RaiseStarting(*current)) {
+      navigation_.NoteCancelled(url);
       CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
       return false;
     }
     return true;
   }
 
-  const bool host = TakeHostNavigation();
-  if (nav_) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);  // replaced
-  frames_.clear();
-  Navigation nav;
-  nav.id = NextNavigationId();
-  nav.userInitiated = host || (IsGestureType(type) && RecentUserGesture());
-  nav.url = url;
-  if (pendingString_ && url.scheme() == u"data") {
-    nav.fromString = true;
-    pendingString_ = false;
-    stringDocument_ = url;
-  }
+  const bool host = navigation_.TakeHostNavigation();
+  if (current) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);  // replaced
+  navigation_.ClearFrames();
+  auto& begun = navigation_.Begin(url, host || (IsGestureType(type) && RecentUserGesture()));
+  begun.fromString = navigation_.TakeStringDocument(url);
+  const Navigation nav = begun;
   // Dialog settings apply from the next navigation on.
   defaultDialogs_ = settings_->DefaultScriptDialogs();
-  nav_ = nav;
   if (RaiseStarting(nav)) {
-    cancelledUrl_ = url;
-    if (nav_ && nav_->id == nav.id) {
-      nav_.reset();
+    navigation_.NoteCancelled(url);
+    if (current && current->id == nav.id) {
+      navigation_.End();
       const UINT64 id = nav.id;
       // Reported after the handler's own work, as a completion of its own.
       QTimer::singleShot(0, context_, [this, id] {
@@ -261,40 +240,38 @@ bool EngineWebView::PageAcceptNavigation(const QUrl& url, QWebEnginePage::Naviga
 
 void EngineWebView::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
   // The load start and abort of a navigation that was cancelled.
-  const bool stale = !cancelledUrl_.isEmpty() && info.url() == cancelledUrl_ && (!nav_ || nav_->url != info.url());
+  const bool stale = navigation_.IsCancelledLoad(info.url());
+  auto& current = navigation_.Current();
   if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
     if (stale) return;
-    if (nav_ && (!nav_->loading || nav_->url == info.url())) {
-      nav_->loading = true;
+    if (current && (!current->loading || current->url == info.url())) {
+      current->loading = true;
       return;
     }
     // A navigation Qt never asked us about (about:blank, Chromium's pages).
-    const bool host = TakeHostNavigation();
-    if (nav_) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
-    Navigation nav;
-    nav.id = NextNavigationId();
-    nav.userInitiated = host;
-    nav.url = info.url();
-    nav.loading = true;
+    const bool host = navigation_.TakeHostNavigation();
+    if (current) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+    auto& begun = navigation_.Begin(info.url(), host);
+    begun.loading = true;
+    const Navigation nav = begun;
     defaultDialogs_ = settings_->DefaultScriptDialogs();
-    nav_ = nav;
     if (RaiseStarting(nav) && page_) page_->triggerAction(QWebEnginePage::Stop);
     return;
   }
   if (stale) {
-    cancelledUrl_.clear();
+    navigation_.ClearCancelled();
     return;
   }
-  if (!nav_) return;
+  if (!current) return;
   const bool success = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
-  if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus || nav_->committed) RaiseContentLoading(info.isErrorPage());
+  if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus || current->committed) RaiseContentLoading(info.isErrorPage());
   CompleteNavigation(success, success ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : ErrorStatus(info));
 }
 
 void EngineWebView::OnUrlChanged(const QUrl& url) {
   Q_UNUSED(url);
-  if (nav_ && !nav_->committed) {
-    nav_->committed = true;
+  if (auto& current = navigation_.Current(); current && !current->committed) {
+    current->committed = true;
     auto args = Make<EngineSourceChangedArgs>(true);
     events_.SourceChanged.Raise(static_cast<ICoreWebView2*>(this), args.Get());
     return;
@@ -307,23 +284,15 @@ void EngineWebView::OnUrlChanged(const QUrl& url) {
 
 void EngineWebView::OnProbeMessage(const QString& kind, const QString& href) {
   if (kind == u"content") {
-    if (nav_ && (nav_->committed || QUrl(href) == nav_->url)) RaiseContentLoading(href.startsWith(u"chrome-error:"));
+    const auto& current = navigation_.Current();
+    if (current && (current->committed || QUrl(href) == current->url))
+      RaiseContentLoading(href.startsWith(u"chrome-error:"));
     return;
   }
-  if (kind != u"frameloaded" || frames_.empty()) return;
-  const QUrl loaded(href);
-  for (auto it = frames_.begin(); it != frames_.end(); ++it) {
-    if (it->url == loaded) {
-      const UINT64 id = it->id;
-      frames_.erase(it);
-      CompleteFrame(id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
-      return;
-    }
-  }
-  if (href.startsWith(u"chrome-error:")) {
-    const UINT64 id = frames_.front().id;
-    frames_.erase(frames_.begin());
-    CompleteFrame(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
+  if (kind != u"frameloaded") return;
+  if (auto frame = navigation_.TakeLoadedFrame(QUrl(href), href.startsWith(u"chrome-error:"))) {
+    const auto [id, loaded] = *frame;
+    CompleteFrame(id, loaded, loaded ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
   }
 }
 
@@ -334,5 +303,5 @@ void EngineWebView::PageConsoleMessage(const QString& message, const QString& so
     return;
   }
   static const QString painted = QStringLiteral("tarnwick-painted:");
-  if (message.startsWith(painted)) OnPainted(message.mid(painted.size()).toInt());
+  if (message.startsWith(painted)) captures_->OnPainted(message.mid(painted.size()).toInt());
 }

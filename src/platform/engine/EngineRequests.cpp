@@ -62,8 +62,8 @@ void EngineWebView::OnFeaturePermissionRequested(const QUrl& origin, QWebEngineP
 
 void EngineWebView::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int) {
   if (status == QWebEnginePage::NormalTerminationStatus) return;
-  frames_.clear();
-  if (nav_) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED);
+  navigation_.ClearFrames();
+  if (navigation_.Current()) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED);
   // Chromium's browser side lives in our own process, so the process a web
   // view can lose is its page process: reported as the browser process.
   // Raised from the event loop, not inside Qt's signal: the host may recreate
@@ -94,7 +94,7 @@ EngineDialogAnswer EngineWebView::PageScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KI
                                            origin.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
                        ? pageUrl
                        : origin;
-  auto args = Make<EngineScriptDialogOpeningArgs>(FromQString(SourceText(uri, stringDocument_)), kind,
+  auto args = Make<EngineScriptDialogOpeningArgs>(FromQString(SourceText(uri, navigation_.StringDocument())), kind,
                                                   FromQString(message), FromQString(defaultText));
   events_.ScriptDialogOpening.Raise(static_cast<ICoreWebView2*>(this), args.Get());
   answer.accepted = args->Accepted();

@@ -15,7 +15,7 @@ bool EngineWebView::OnWebMessageConsole(const QString& message) {
   bool isString = false;
   if (!EngineWebMessages::Parse(message, webMessageNonce_, &json, &isString, &text)) return false;
   if (!settings_->WebMessageEnabled() || events_.WebMessageReceived.Empty()) return true;
-  auto args = Make<EngineWebMessageArgs>(SourceText(page_->url(), stringDocument_), json, isString, text);
+  auto args = Make<EngineWebMessageArgs>(SourceText(page_->url(), navigation_.StringDocument()), json, isString, text);
   QTimer::singleShot(0, context_, [this, args] {
     events_.WebMessageReceived.Raise(static_cast<ICoreWebView2*>(this),
                               static_cast<ICoreWebView2WebMessageReceivedEventArgs*>(args.Get()));

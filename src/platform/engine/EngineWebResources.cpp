@@ -33,62 +33,26 @@ COREWEBVIEW2_WEB_RESOURCE_CONTEXT ResourceContext(QWebEngineUrlRequestInfo::Reso
   }
 }
 
-// '*' stands for any run of characters, everything else for itself.
-bool WildcardMatch(QStringView pattern, QStringView text) {
-  qsizetype p = 0, t = 0, star = -1, resume = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == u'*') {
-      star = p++;
-      resume = t;
-    } else if (p < pattern.size() && pattern[p] == text[t]) {
-      ++p;
-      ++t;
-    } else if (star >= 0) {
-      p = star + 1;
-      t = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == u'*') ++p;
-  return p == pattern.size();
-}
-
 }  // namespace
 
 HRESULT EngineWebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
   RETURN_IF_FAILED(Alive());
   if (!uri) return E_POINTER;
-  filters_.push_back({ToQString(uri), context});
+  filters_.Add(ToQString(uri), context);
   return S_OK;
 }
 
 HRESULT EngineWebView::RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
   RETURN_IF_FAILED(Alive());
   if (!uri) return E_POINTER;
-  const QString pattern = ToQString(uri);
-  for (auto it = filters_.begin(); it != filters_.end(); ++it) {
-    if (it->pattern == pattern && it->context == context) {
-      filters_.erase(it);
-      return S_OK;
-    }
-  }
-  return HRESULT_FILE_NOT_FOUND;
-}
-
-bool EngineWebView::MatchesFilter(const QString& url, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const {
-  for (const auto& f : filters_) {
-    if (f.context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL && f.context != context) continue;
-    if (WildcardMatch(f.pattern, url)) return true;
-  }
-  return false;
+  return filters_.Remove(ToQString(uri), context);
 }
 
 void EngineWebView::OnInterceptRequest(QWebEngineUrlRequestInfo& info) {
-  if (!page_ || filters_.empty() || events_.WebResourceRequested.Empty()) return;
+  if (!page_ || filters_.Empty() || events_.WebResourceRequested.Empty()) return;
   const QString url = info.requestUrl().toString(QUrl::FullyEncoded);
   const auto context = ResourceContext(info.resourceType());
-  if (!MatchesFilter(url, context)) return;
+  if (!filters_.Matches(url, context)) return;
 
   auto request = Make<EngineWebResourceRequest>(FromQString(url), FromQString(QString::fromLatin1(info.requestMethod())));
   auto args = Make<EngineWebResourceRequestedArgs>(request.Get(), context);

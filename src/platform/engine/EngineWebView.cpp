@@ -12,7 +12,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "engine/EngineDevToolsChannel.h"
+#include "engine/EngineCaptureQueue.h"
+#include "engine/EngineDevTools.h"
 #include "engine/EngineEnvironment.h"
 #include "engine/EngineInputWatch.h"
 #include "engine/EngineNonce.h"
@@ -28,7 +29,6 @@
 
 EngineWebView::EngineWebView(EngineEnvironment* environment, QWidget* host)
     : environment_(environment), profile_(environment->ProfileHandle()), settings_(Make<EngineSettings>()) {
-  clock_.start();
   context_ = new QObject;
   page_ = new EnginePage(profile_->profile, this);
   interceptor_ = new EngineRequestInterceptor([this](QWebEngineUrlRequestInfo& info) { OnInterceptRequest(info); });
@@ -48,6 +48,8 @@ EngineWebView::EngineWebView(EngineEnvironment* environment, QWidget* host)
     if (OnUserZoomChanged) OnUserZoomChanged();
   };
   statusLine_ = new EngineStatusLine(view_);
+  captures_ = std::make_unique<EngineCaptureQueue>(page_, view_, statusLine_, context_);
+  devTools_ = std::make_unique<EngineDevTools>(page_, profile_->profile, static_cast<ICoreWebView2*>(this));
 
   settings_->OnChanged = [this] { ApplySettings(); };
   ConnectPage();
@@ -63,14 +65,8 @@ void EngineWebView::Destroy() {
   context_ = nullptr;
   page_->DetachClient();
   interceptor_->Detach();
-  // Captures still waiting complete with a failure, never inside this call.
-  for (auto& [ticket, capture] : captures_) {
-    auto handler = capture.handler;
-    if (handler) QTimer::singleShot(0, [handler] { handler->Invoke(E_ABORT); });
-  }
-  captures_.clear();
-  delete devTools_.data();
-  devToolsChannel_.reset();
+  captures_->AbortAll();
+  devTools_.reset();
   printJobs_.reset();  // its waiting prints complete with a failure
   delete view_.data();  // takes the input watch and the status line along
   inputWatch_ = nullptr;
@@ -81,8 +77,7 @@ void EngineWebView::Destroy() {
   delete interceptor_;
   interceptor_ = nullptr;
   settings_->Invalidate();
-  nav_.reset();
-  frames_.clear();
+  navigation_.Reset();
   events_.Clear();
   OnUserZoomChanged = nullptr;
   profile_.reset();
@@ -135,10 +130,13 @@ HRESULT EngineWebView::get_Settings(ICoreWebView2Settings** settings) {
 
 HRESULT EngineWebView::get_Source(LPWSTR* uri) {
   RETURN_IF_FAILED(Alive());
-  QUrl current = page_->url();
-  if (current.scheme() == QLatin1String("chrome") && current.host() == QLatin1String("crash") && !beforeCrash_.isEmpty())
-    current = beforeCrash_;
-  return OutText(SourceText(current, stringDocument_), uri);
+  return OutText(SourceText(navigation_.Shown(page_->url()), navigation_.StringDocument()), uri);
+}
+
+HRESULT EngineWebView::CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
+                                      ICoreWebView2CapturePreviewCompletedHandler* handler) {
+  RETURN_IF_FAILED(Alive());
+  return captures_->Start(format, stream, handler);
 }
 
 HRESULT EngineWebView::get_DocumentTitle(LPWSTR* title) {

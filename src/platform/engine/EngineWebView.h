@@ -1,28 +1,31 @@
 #pragma once
 // The web view on one Qt WebEngine page. Its work is split by concern:
-// EngineWebView.cpp (life, settings, plain properties), EngineNavigation.cpp,
-// EngineRequests.cpp (new window, permission, dialogs, process, full screen),
-// EngineWebResources.cpp, EngineScript.cpp, EngineCapture.cpp,
-// EngineDevTools.cpp (DevTools window and protocol), EngineWebMessaging.cpp.
-#include <QElapsedTimer>
+// EngineWebView.cpp (life, settings, plain properties, capture),
+// EngineNavigation.cpp, EngineRequests.cpp (new window, permission, dialogs,
+// process, full screen), EngineWebResources.cpp, EngineScript.cpp,
+// EngineDevTools.cpp (DevTools window and protocol), EngineWebMessaging.cpp,
+// EnginePrint.cpp, EngineTaskManager.cpp. The state of a concern lives in its
+// helper: EngineNavigationTracker, EngineResourceFilters, EngineCaptureQueue,
+// EngineDevTools, EnginePrintJobs.
 #include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
+#include "engine/EngineNavigationTracker.h"
 #include "engine/EnginePageClient.h"
 #include "engine/EnginePopupWindow.h"
 #include "engine/EngineProfileStore.h"
+#include "engine/EngineResourceFilters.h"
 #include "webview/EventList.h"
 #include "webview/WebView2.h"
 
-class EngineDevToolsChannel;
+class EngineCaptureQueue;
+class EngineDevTools;
 class EngineEnvironment;
 class EngineInputWatch;
 class EnginePrintJobs;
@@ -98,39 +101,13 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
   ~EngineWebView() override;
 
  private:
-  // A main-frame navigation from its start to its completion.
-  struct Navigation {
-    UINT64 id = 0;
-    bool userInitiated = false;
-    bool redirected = false;
-    QUrl url;
-    bool loading = false;         // Qt reported its load start
-    bool contentLoading = false;  // ContentLoading raised
-    bool committed = false;       // SourceChanged raised for it
-    bool fromString = false;      // NavigateToString's document
-  };
-  struct FrameNavigation {
-    UINT64 id = 0;
-    QUrl url;
-  };
-  struct ResourceFilter {
-    QString pattern;
-    COREWEBVIEW2_WEB_RESOURCE_CONTEXT context;
-  };
-  struct PendingCapture {
-    COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format;
-    ComPtr<IStream> stream;
-    ComPtr<ICoreWebView2CapturePreviewCompletedHandler> handler;
-    bool grabbing = false;
-  };
+  using Navigation = EngineNavigationTracker::Navigation;
+  using FrameNavigation = EngineNavigationTracker::FrameNavigation;
 
   void ConnectPage();
   void ApplySettings();
 
   // navigation
-  UINT64 NextNavigationId() { return ++navigationCounter_; }
-  void MarkHostNavigation();
-  bool TakeHostNavigation();
   bool RecentUserGesture() const;
   bool RaiseStarting(const Navigation& nav);
   bool RaiseFrameStarting(const FrameNavigation& frame, bool userInitiated);
@@ -152,17 +129,9 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
 
   // resources
   void OnInterceptRequest(QWebEngineUrlRequestInfo& info);
-  bool MatchesFilter(const QString& url, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
-
-  // DevTools; the channel comes with the first use, never at start-up
-  EngineDevToolsChannel* DevToolsChannel(bool withUi);
 
   // web messages; true when the console message was one
   bool OnWebMessageConsole(const QString& message);
-
-  // capture
-  void OnPainted(int ticket);
-  void GrabInto(int ticket);
 
   ComPtr<EngineEnvironment> environment_;
   std::shared_ptr<EngineProfileStore::Handle> profile_;
@@ -176,32 +145,18 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
   EngineStatusLine* statusLine_ = nullptr;
   ComPtr<EngineSettings> settings_;
   bool defaultDialogs_ = true;  // the setting as of the last navigation start
-  QPointer<QWebEngineView> devTools_;
-  std::unique_ptr<EngineDevToolsChannel> devToolsChannel_;
   QString webMessageNonce_;
   std::vector<QPointer<EnginePopupWindow>> popups_;
   // PDF prints and print dialogs under way; made on first use.
   std::unique_ptr<EnginePrintJobs> printJobs_;
 
-  // navigation state
-  UINT64 navigationCounter_ = 0;
-  std::optional<Navigation> nav_;
-  QUrl cancelledUrl_;  // its load start and abort are not a navigation
-  qint64 hostNavigationDeadline_ = -1;
-  bool pendingString_ = false;
-  QUrl stringDocument_;
-  // The page on show before the crash address was loaded.
-  QUrl beforeCrash_;
-  std::vector<FrameNavigation> frames_;
-  bool lastCanGoBack_ = false;
-  bool lastCanGoForward_ = false;
   bool fullScreen_ = false;
-  QElapsedTimer clock_;
 
-  std::vector<ResourceFilter> filters_;
-  std::map<int, PendingCapture> captures_;
-  int nextCapture_ = 0;
-
+  // Each concern keeps its own state; a new one (downloads, say) is a helper
+  // of its own beside these.
+  EngineNavigationTracker navigation_;
+  EngineResourceFilters filters_;
+  std::unique_ptr<EngineCaptureQueue> captures_;
+  std::unique_ptr<EngineDevTools> devTools_;
   WebViewEventLists events_;
-
 };

@@ -1,15 +1,16 @@
-// CapturePreview: the view's pixels once the page has painted, as PNG or
-// JPEG into the host's stream.
+// CapturePreview's queue: the view's pixels once the page has painted, as
+// PNG or JPEG into the host's stream.
+#include "engine/EngineCaptureQueue.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
-#include "engine/EnginePage.h"
 #include "engine/EngineStatusLine.h"
-#include "engine/EngineWebView.h"
 
 namespace {
 // A page that never paints (hidden, scripts off) is grabbed after this.
@@ -18,9 +19,12 @@ constexpr int kPaintTimeoutMs = 1500;
 constexpr int kAfterPaintMs = 50;
 }  // namespace
 
-HRESULT EngineWebView::CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
-                                      ICoreWebView2CapturePreviewCompletedHandler* handler) {
-  RETURN_IF_FAILED(Alive());
+EngineCaptureQueue::EngineCaptureQueue(QWebEnginePage* page, QWebEngineView* view, EngineStatusLine* statusLine,
+                                       QObject* context)
+    : page_(page), view_(view), statusLine_(statusLine), context_(context) {}
+
+HRESULT EngineCaptureQueue::Start(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
+                                  ICoreWebView2CapturePreviewCompletedHandler* handler) {
   if (!stream) return E_INVALIDARG;
   if (format != COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG && format != COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_JPEG)
     return E_INVALIDARG;
@@ -35,14 +39,14 @@ HRESULT EngineWebView::CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT 
   return S_OK;
 }
 
-void EngineWebView::OnPainted(int ticket) {
+void EngineCaptureQueue::OnPainted(int ticket) {
   auto it = captures_.find(ticket);
   if (it == captures_.end() || it->second.grabbing) return;
   it->second.grabbing = true;
   QTimer::singleShot(kAfterPaintMs, context_, [this, ticket] { GrabInto(ticket); });
 }
 
-void EngineWebView::GrabInto(int ticket) {
+void EngineCaptureQueue::GrabInto(int ticket) {
   auto it = captures_.find(ticket);
   if (it == captures_.end()) return;
   PendingCapture capture = std::move(it->second);
@@ -65,4 +69,12 @@ void EngineWebView::GrabInto(int ticket) {
     }
   }
   if (capture.handler) capture.handler->Invoke(SUCCEEDED(hr) ? S_OK : hr);
+}
+
+void EngineCaptureQueue::AbortAll() {
+  for (auto& [ticket, capture] : captures_) {
+    auto handler = capture.handler;
+    if (handler) QTimer::singleShot(0, [handler] { handler->Invoke(E_ABORT); });
+  }
+  captures_.clear();
 }

@@ -1,0 +1,44 @@
+#pragma once
+// The captures of the page waiting for its next paint: each grabs the view's
+// pixels once the page has painted (or after a while) into the host's stream.
+#include <QPointer>
+
+#include <map>
+
+#include "webview/WebView2.h"
+
+class EngineStatusLine;
+class QObject;
+class QWebEnginePage;
+class QWebEngineView;
+
+class EngineCaptureQueue {
+ public:
+  // context: the web view's connection context; its timers go with it.
+  EngineCaptureQueue(QWebEnginePage* page, QWebEngineView* view, EngineStatusLine* statusLine, QObject* context);
+  EngineCaptureQueue(const EngineCaptureQueue&) = delete;
+  EngineCaptureQueue& operator=(const EngineCaptureQueue&) = delete;
+
+  HRESULT Start(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
+                ICoreWebView2CapturePreviewCompletedHandler* handler);
+  // The page reported the paint a capture waited for.
+  void OnPainted(int ticket);
+  // Captures still waiting complete with a failure, never inside this call.
+  void AbortAll();
+
+ private:
+  struct PendingCapture {
+    COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format;
+    ComPtr<IStream> stream;
+    ComPtr<ICoreWebView2CapturePreviewCompletedHandler> handler;
+    bool grabbing = false;
+  };
+  void GrabInto(int ticket);
+
+  QWebEnginePage* page_;
+  QPointer<QWebEngineView> view_;
+  QPointer<EngineStatusLine> statusLine_;
+  QObject* context_;
+  std::map<int, PendingCapture> captures_;
+  int nextCapture_ = 0;
+};
