@@ -6,6 +6,13 @@
 #include "base/Exception.h"
 #include "base/Streams.h"
 
+namespace {
+std::string Text(const TMemoryStream& s) {
+  const std::vector<uint8_t> bytes = s.Bytes();
+  return std::string(bytes.begin(), bytes.end());
+}
+}  // namespace
+
 TEST(MemoryStream, WritesReadsAndSeeks) {
   TMemoryStream s;
   EXPECT_EQ(s.WriteData("hello", 5), 5);
@@ -18,11 +25,11 @@ TEST(MemoryStream, WritesReadsAndSeeks) {
   EXPECT_EQ(s.Read(buf, 8), 0);
   EXPECT_EQ(s.Seek(-2, soEnd), 3);
   s.Write("LOX", 3);  // overwrites two bytes, grows by one
-  EXPECT_EQ(std::string(s.Bytes().begin(), s.Bytes().end()), "helLOX");
+  EXPECT_EQ(Text(s), "helLOX");
   EXPECT_EQ(s.Seek(-100, soCurrent), 0);
   s.Seek(8, soBeginning);
   s.Write("!", 1);  // past the end: the gap is zeros
-  EXPECT_EQ(std::string(s.Bytes().begin(), s.Bytes().end()), std::string("helLOX\0\0!", 9));
+  EXPECT_EQ(Text(s), std::string("helLOX\0\0!", 9));
   s.SetSize(2);
   EXPECT_EQ(s.Position(), 2);
   s.Clear();
@@ -48,7 +55,7 @@ TEST(MemoryStream, SaveToFileReplacesTheWholeFile) {
   TMemoryStream loaded;
   WriteBytes(path, body);
   loaded.LoadFromFile(FromUtf8(path));
-  EXPECT_EQ(std::string(loaded.Bytes().begin(), loaded.Bytes().end()), body);
+  EXPECT_EQ(Text(loaded), body);
   EXPECT_EQ(loaded.Position(), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "base/Exception.h"
@@ -24,7 +25,22 @@ struct Transfer {
   curl_off_t lastDown = 0;
   curl_off_t lastUp = 0;
   int32_t timedOutAfter = 0;
+  bool bodyStarted = false;  // of the response whose headers came last
 };
+
+// A memory stream takes the announced length at once, so that a large body
+// is held once instead of being copied at every step of growth.
+void ReserveAnnouncedLength(const Transfer& t) {
+  auto* memory = dynamic_cast<TMemoryStream*>(t.dest);
+  if (!memory) return;
+  const std::string text = ToUtf8(t.response->HeaderValue(u"Content-Length"));
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return;
+  try {
+    memory->SetCapacity(memory->Position() + std::stoll(text));
+  } catch (const std::bad_alloc&) {
+    // A length beyond what memory can hold: grow as the bytes arrive.
+  }
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -32,6 +48,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   t->lastActivity = Clock::now();
   if (!t->dest) return n;
   try {
+    if (!t->bodyStarted) {
+      t->bodyStarted = true;
+      ReserveAnnouncedLength(*t);
+    }
     int64_t written = t->dest->Write(data, static_cast<int64_t>(n));
     if (written > 0) t->response->AddContentLength(written);
     return written < 0 ? 0 : static_cast<size_t>(written);
@@ -47,6 +67,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
   t->lastActivity = Clock::now();
   try {
+    if (n >= 5 && std::string_view(data, 5) == "HTTP/") t->bodyStarted = false;
     t->response->AddHeaderLine(std::string_view(data, n));
   } catch (...) {
     t->error = std::current_exception();
