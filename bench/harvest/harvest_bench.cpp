@@ -1,8 +1,7 @@
-// The harvest's download road against one sequential curl process over the
-// same addresses, both fetching from one loopback server.
+// The harvest's download road against a minimal libcurl loop over the same
+// addresses in the same process, both fetching from one loopback server.
 // Usage: bench_harvest [images] [rounds]
-#include <sys/wait.h>
-#include <unistd.h>
+#include <curl/curl.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -66,29 +65,33 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// One curl process for every address, so it keeps one connection alive.
-double RunCurl(const std::vector<std::string>& urls, const fs::path& folder) {
-  const fs::path config = folder / "curl.cfg";
-  {
-    std::ofstream cfg(config);
-    for (size_t i = 0; i < urls.size(); ++i)
-      cfg << "url = \"" << urls[i] << "\"\noutput = \"" << (folder / ("c" + std::to_string(i) + ".png")).string()
-          << "\"\n";
-  }
+size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
+  return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
+}
+
+// The least a program can do for the same batch: one easy handle, so one
+// connection kept alive, each body written to its file as it arrives.
+double RunCurlLoop(const std::vector<std::string>& urls, const fs::path& folder) {
   const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execlp("curl", "curl", "-s", "--noproxy", "*", "-K", config.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  CURL* easy = curl_easy_init();
+  if (!easy) std::exit(1);
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteToFile);
+  for (size_t i = 0; i < urls.size(); ++i) {
+    const std::string name = (folder / ("c" + std::to_string(i) + ".png")).string();
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (!file) std::exit(1);
+    curl_easy_setopt(easy, CURLOPT_URL, urls[i].c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
+    const CURLcode rc = curl_easy_perform(easy);
+    std::fclose(file);
+    if (rc != CURLE_OK) {
+      std::fprintf(stderr, "libcurl failed: %s\n", curl_easy_strerror(rc));
+      std::exit(1);
+    }
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "curl failed (status %d)\n", status);
-    std::exit(1);
-  }
-  return ms;
+  curl_easy_cleanup(easy);
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 }  // namespace
@@ -137,7 +140,15 @@ int main(int argc, char** argv) {
 
   std::vector<double> harvestMs, curlMs;
   int harvestConnections = 0, curlConnections = 0;
+  auto runPeer = [&](int r) {
+    const int beforeCurl = server.ConnectionCount();
+    curlMs.push_back(RunCurlLoop(urls, curlDir));
+    if (r == 0) curlConnections = server.ConnectionCount() - beforeCurl;
+  };
   for (int r = 0; r < rounds; ++r) {
+    // The two take turns at going first, so neither always meets a warm
+    // server and page cache.
+    if (r % 2 == 1) runPeer(r);
     // A fresh window per round would open a fresh client; the batch of one
     // command is what is measured, as "複数画像の取得" runs it.
     server.ResetCounts();
@@ -150,9 +161,7 @@ int main(int argc, char** argv) {
     harvestMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     if (r == 0) harvestConnections = server.ConnectionCount() - before;
 
-    const int beforeCurl = server.ConnectionCount();
-    curlMs.push_back(RunCurl(urls, curlDir));
-    if (r == 0) curlConnections = server.ConnectionCount() - beforeCurl;
+    if (r % 2 == 0) runPeer(r);
   }
 
   // Both must have saved every body byte for byte, and the log must hold
@@ -168,9 +177,9 @@ int main(int argc, char** argv) {
   std::printf("images: %d of %zu bytes, rounds: %d (medians)\n", images, kImageBytes, rounds);
   std::printf("harvest (DownloadImage through NetHTTPRequest1): %.1f ms, %d TCP connection(s) in the first batch\n",
               h, harvestConnections);
-  std::printf("curl, one process, connection kept alive:        %.1f ms, %d TCP connection(s)\n", c,
+  std::printf("libcurl loop, same process, one easy handle:     %.1f ms, %d TCP connection(s)\n", c,
               curlConnections);
-  std::printf("ratio harvest / curl: %.2f\n", h / c);
+  std::printf("ratio harvest / libcurl loop: %.2f\n", h / c);
   std::printf("log lines of the last batch: %d, files that differ: %d, dialogs: %d\n", logLines, bad,
               dialogs->shown);
 

@@ -1,5 +1,6 @@
 // Time from process start to the start page's load event, and the resident
-// memory of the program with its engine processes once the page has loaded.
+// memory of the program with its engine processes once the page has loaded,
+// for Tarnwick and a minimal Qt WebEngine program run in turn.
 // Usage: bench_startup <tarnwick> <minimal program> [runs]
 #include <signal.h>
 #include <fcntl.h>
@@ -117,20 +118,20 @@ struct Figures {
   int failed;
 };
 
-Figures Measure(const std::vector<std::string>& argv, HttpServer& server, int runs) {
+// The runs of one program, gathered while the two take turns.
+struct Series {
   std::vector<double> times, rss;
   int failed = 0;
-  for (int i = 0; i < runs; ++i) {
-    Run r = RunOnce(argv, server);
+  void Add(const Run& r) {
     if (r.seconds < 0) {
       ++failed;
-      continue;
+      return;
     }
     times.push_back(r.seconds);
     rss.push_back(r.rssKiB / 1024.0);
   }
-  return {Median(times), Median(rss), failed};
-}
+  Figures Result() const { return {Median(times), Median(rss), failed}; }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,8 +160,17 @@ int main(int argc, char** argv) {
   fs::permissions(dir / "tarnwick", fs::perms::owner_all);
   std::ofstream(dir / "tarnwick.ini", std::ios::binary) << "[Parm1]\r\nUrlStr=" << server.Url("/") << "\r\n";
 
-  const Figures tarnwick = Measure({(dir / "tarnwick").string()}, server, runs);
-  const Figures minimal = Measure({fs::absolute(argv[2]).string(), server.Url("/")}, server, runs);
+  // Run by run in turn, so that a change of the machine's load over the
+  // benchmark falls on both alike.
+  const std::vector<std::string> tarnwickArgs{(dir / "tarnwick").string()};
+  const std::vector<std::string> minimalArgs{fs::absolute(argv[2]).string(), server.Url("/")};
+  Series tarnwickRuns, minimalRuns;
+  for (int i = 0; i < runs; ++i) {
+    tarnwickRuns.Add(RunOnce(tarnwickArgs, server));
+    minimalRuns.Add(RunOnce(minimalArgs, server));
+  }
+  const Figures tarnwick = tarnwickRuns.Result();
+  const Figures minimal = minimalRuns.Result();
   fs::remove_all(dir);
 
   std::printf("%-28s %14s %14s %8s\n", "program", "load (median)", "memory (RSS)", "failed");
