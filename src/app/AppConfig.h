@@ -13,4 +13,6 @@ inline const String kDownloadScenarioUri = u"https://www.7-zip.org/";
 inline const String kTargetCompatibleBrowserVersion = u"101.0.1210.39";
 // The web view's data folder, beside the executable.
 inline const String kUserDataFolderName = u"CustomCache";
+// The engine's internal page whose loading makes the browser process crash.
+inline const String kBrowserCrashUri = u"edge://crash";
 }  // namespace AppConfig

@@ -226,14 +226,6 @@ void TEdgeBrowserMainForm::BuildToolMenu() {
   MnGetImages = AddMenuItem(ool1, u"MnGetImages", u"複数画像の取得", &Self::MnGetImagesClick, scCtrl | 'I');
 }
 
-void TEdgeBrowserMainForm::BuildWindowMenu() {}
-
-void TEdgeBrowserMainForm::BuildProcessMenu() {}
-
-void TEdgeBrowserMainForm::BuildSettingsMenu() {}
-
-void TEdgeBrowserMainForm::BuildViewMenu() {}
-
 void TEdgeBrowserMainForm::BuildScenarioMenu() {}
 
 void TEdgeBrowserMainForm::BuildDialogs() {
@@ -251,6 +243,10 @@ void TEdgeBrowserMainForm::BuildDialogs() {
   dlgPrintToPDF->SetTitle(u"Print to PDF file");
   dlgLocateWebView2Executable = new TOpenDialog(this);
   dlgLocateWebView2Executable->SetName(u"dlgLocateWebView2Executable");
+  dlgLocateWebView2Executable->SetDefaultExt(u"*.exe");
+  dlgLocateWebView2Executable->SetFileName(u"msedgewebview2.exe");
+  dlgLocateWebView2Executable->SetOptions({ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofShareAware, ofEnableSizing});
+  dlgLocateWebView2Executable->SetTitle(u"Locate msedgewebview2.exe in a Fixed Distribution Folder");
 }
 
 // Not components of the form: the destructor frees them.

@@ -86,6 +86,33 @@ class TEdgeBrowserMainForm : public TForm {
   TMenuItem* mniSettings = nullptr;
   TMenuItem* mniView = nullptr;
   TMenuItem* mniScenario = nullptr;
+  TMenuItem* mniWindowCloseWebView = nullptr;
+  TMenuItem* mniWindowCreateWebView = nullptr;
+  TMenuItem* mniWindowCreateWebViewFixedVersion = nullptr;
+  TMenuItem* mniWindowCloseWindow = nullptr;
+  TMenuItem* mniWindowCreateNewWindow = nullptr;
+  TMenuItem* mniProcessBrowserInfo = nullptr;
+  TMenuItem* mniProcessCrashBrowser = nullptr;
+  TMenuItem* mniSettingsToggleFullscreen = nullptr;
+  TMenuItem* mniSettingsToggleStatusBar = nullptr;
+  TMenuItem* mniSettingsToggleDevTools = nullptr;
+  TMenuItem* mniSettingsToggleBlockImages = nullptr;
+  TMenuItem* mniSettingsJavaScriptDialogs = nullptr;
+  TMenuItem* mniSettingsJavaScriptDialogsDefault = nullptr;
+  TMenuItem* mniSettingsJavaScriptDialogsCustom = nullptr;
+  TMenuItem* mniViewGetBounds = nullptr;
+  TMenuItem* mniViewWebViewArea = nullptr;
+  TMenuItem* mniViewWebViewArea25Percent = nullptr;
+  TMenuItem* mniViewWebViewArea50Percent = nullptr;
+  TMenuItem* mniViewWebViewArea75Percent = nullptr;
+  TMenuItem* mniViewWebViewArea100Percent = nullptr;
+  TMenuItem* mniViewWebViewZoom = nullptr;
+  TMenuItem* mniViewWebViewZoom50Percent = nullptr;
+  TMenuItem* mniViewWebViewZoom100Percent = nullptr;
+  TMenuItem* mniViewWebViewZoom200Percent = nullptr;
+  TMenuItem* mniViewSetFocus = nullptr;
+  TMenuItem* mniViewTabIn = nullptr;
+  TMenuItem* mniViewReverseTabIn = nullptr;
   TSaveDialog* dlgSaveScreenshot = nullptr;
   TSaveDialog* dlgPrintToPDF = nullptr;
   TOpenDialog* dlgLocateWebView2Executable = nullptr;
@@ -155,6 +182,38 @@ class TEdgeBrowserMainForm : public TForm {
   void MnSaveImage1Click(TObject* Sender);
   void MnGetImagesClick(TObject* Sender);
   void EdgeBrowserExecuteScript(TCustomEdgeBrowser* Sender, HRESULT AResult, const String& AResultObjectAsJson);
+
+  // Window menu.
+  void mniWindowCloseWebViewClick(TObject* Sender);
+  void mniWindowCreateWebViewClick(TObject* Sender);
+  void mniWindowCreateWebViewFixedVersionClick(TObject* Sender);
+  void mniWindowCloseWindowClick(TObject* Sender);
+  void mniWindowCreateNewWindowClick(TObject* Sender);
+
+  // Process menu.
+  void mniProcessBrowserInfoClick(TObject* Sender);
+  void mniProcessCrashBrowserClick(TObject* Sender);
+
+  // Settings menu.
+  void mniSettingsToggleFullscreenClick(TObject* Sender);
+  void mniSettingsToggleStatusBarClick(TObject* Sender);
+  void mniSettingsToggleDevToolsClick(TObject* Sender);
+  void mniSettingsToggleBlockImagesClick(TObject* Sender);
+  void mniSettingsJavaScriptDialogsDefaultClick(TObject* Sender);
+  void mniSettingsJavaScriptDialogsCustomClick(TObject* Sender);
+
+  // View menu.
+  void mniViewGetBoundsClick(TObject* Sender);
+  void mniViewWebViewArea25PercentClick(TObject* Sender);
+  void mniViewWebViewArea50PercentClick(TObject* Sender);
+  void mniViewWebViewArea75PercentClick(TObject* Sender);
+  void mniViewWebViewArea100PercentClick(TObject* Sender);
+  void mniViewWebViewZoom50PercentClick(TObject* Sender);
+  void mniViewWebViewZoom100PercentClick(TObject* Sender);
+  void mniViewWebViewZoom200PercentClick(TObject* Sender);
+  void mniViewSetFocusClick(TObject* Sender);
+  void mniViewTabInClick(TObject* Sender);
+  void mniViewReverseTabInClick(TObject* Sender);
 
   // Helpers.
   void LoadSettings();

@@ -6,6 +6,7 @@
 
 #include "base/Path.h"
 #include "support/AppFixture.h"
+#include "support/OwnApplication.h"
 #include "ui/Screen.h"
 
 namespace {
@@ -252,18 +253,9 @@ TEST_F(PageEventsTest, WebMessageIsIgnored) {
 
 TEST_F(PageEventsTest, CloseRequestOnFirstWindowEndsTheProgram) {
   // An application object of this test's own, whose end the test may ask for.
-  TApplication app;
-  app.SetExeName(Dir() + u"/tarnwick");
-  struct Restore {
-    TApplication* global = Application;
-    TApplication* own;
-    ~Restore() {
-      own->DestroyForms();
-      Application = global;
-    }
-  } restore{Application, &app};
-  Application = &app;
-  auto boxes = ScriptedDialogs::Install(&app);
+  OwnApplication own(Dir() + u"/tarnwick");
+  TApplication& app = own.app;
+  auto boxes = own.dialogs;
 
   TEdgeBrowserMainForm* first = nullptr;
   app.CreateForm(first);

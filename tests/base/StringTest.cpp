@@ -211,6 +211,7 @@ TEST(Format, FillsInOrder) {
   EXPECT_EQ(Format(u"リダイレクトの最大数 (%d) を超えました", {u"5"}), u"リダイレクトの最大数 (5) を超えました");
   EXPECT_EQ(Format(u"no fields", {}), u"no fields");
   EXPECT_EQ(Format(u"%s", {u"%d"}), u"%d");  // filled text is not scanned again
+  EXPECT_EQ(Format(u"Process ID: %u\n", {u"4294967295"}), u"Process ID: 4294967295\n");
   EXPECT_THROW(Format(u"%s %s", {u"one"}), EConvertError);
   EXPECT_THROW(Format(u"%q", {u"x"}), EConvertError);
   EXPECT_THROW(Format(u"100%", {}), EConvertError);

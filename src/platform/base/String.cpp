@@ -272,7 +272,7 @@ String Format(StringView fmt, std::initializer_list<String> args) {
     char16_t kind = fmt[++i];
     if (kind == u'%') {
       out.push_back(u'%');
-    } else if (kind == u's' || kind == u'd') {
+    } else if (kind == u's' || kind == u'd' || kind == u'u') {
       if (next == args.end()) throw EConvertError(Format(SFormatError, {String(fmt)}));
       out += *next++;
     } else {

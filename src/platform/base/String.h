@@ -40,6 +40,6 @@ String Trim(StringView s);
 bool StartsStr(StringView prefix, StringView s);
 bool EndsStr(StringView suffix, StringView s);
 
-// "%s"/"%d" replacement in order, as the class library's Format does for the
+// "%s"/"%d"/"%u" replacement in order, as the class library's Format does for the
 // program's few texts.
 String Format(StringView fmt, std::initializer_list<String> args);

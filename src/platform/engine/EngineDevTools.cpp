@@ -59,6 +59,6 @@ HRESULT EngineWebView::CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR params
 
 HRESULT EngineWebView::OpenDevToolsWindow() {
   RETURN_IF_FAILED(Alive());
-  if (settings_->DevToolsEnabled()) devTools_->OpenWindow();
+  if (devToolsEnabled_) devTools_->OpenWindow();
   return S_OK;
 }

@@ -221,7 +221,7 @@ bool EngineWebView::PageAcceptNavigation(const QUrl& url, QWebEnginePage::Naviga
   begun.fromString = navigation_.TakeStringDocument(url);
   const Navigation nav = begun;
   // Dialog settings apply from the next navigation on.
-  defaultDialogs_ = settings_->DefaultScriptDialogs();
+  ApplyNavigationSettings();
   if (RaiseStarting(nav)) {
     navigation_.NoteCancelled(url);
     if (current && current->id == nav.id) {
@@ -254,7 +254,7 @@ void EngineWebView::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     auto& begun = navigation_.Begin(info.url(), host);
     begun.loading = true;
     const Navigation nav = begun;
-    defaultDialogs_ = settings_->DefaultScriptDialogs();
+    ApplyNavigationSettings();
     if (RaiseStarting(nav) && page_) page_->triggerAction(QWebEnginePage::Stop);
     return;
   }

@@ -106,14 +106,22 @@ void EngineWebView::ConnectPage() {
   QObject::connect(page_, &QWebEnginePage::windowCloseRequested, context_,
                    [this] { events_.WindowCloseRequested.Raise(static_cast<ICoreWebView2*>(this), nullptr); });
   QObject::connect(page_, &QWebEnginePage::linkHovered, context_, [this](const QString& url) {
-    if (statusLine_) statusLine_->ShowLink(settings_->StatusBarEnabled() ? url : QString());
+    if (statusLine_) statusLine_->ShowLink(statusBarEnabled_ ? url : QString());
   });
 }
 
 void EngineWebView::ApplySettings() {
   if (!page_) return;
   page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, settings_->ScriptEnabled());
-  if (!settings_->StatusBarEnabled() && statusLine_) statusLine_->hide();
+}
+
+// Script dialogs, DevTools and the status bar change from the next
+// navigation on, as the web view's settings promise.
+void EngineWebView::ApplyNavigationSettings() {
+  defaultDialogs_ = settings_->DefaultScriptDialogs();
+  devToolsEnabled_ = settings_->DevToolsEnabled();
+  statusBarEnabled_ = settings_->StatusBarEnabled();
+  if (!statusBarEnabled_ && statusLine_) statusLine_->hide();
 }
 
 // ---- plain properties ----

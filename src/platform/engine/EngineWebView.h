@@ -106,6 +106,8 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
 
   void ConnectPage();
   void ApplySettings();
+  // Takes the settings that wait for a navigation (dialogs, DevTools, status bar).
+  void ApplyNavigationSettings();
 
   // navigation
   bool RecentUserGesture() const;
@@ -144,7 +146,10 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
   EngineInputWatch* inputWatch_ = nullptr;
   EngineStatusLine* statusLine_ = nullptr;
   ComPtr<EngineSettings> settings_;
-  bool defaultDialogs_ = true;  // the setting as of the last navigation start
+  // The settings as of the last navigation start: they apply from there on.
+  bool defaultDialogs_ = true;
+  bool devToolsEnabled_ = true;
+  bool statusBarEnabled_ = true;
   QString webMessageNonce_;
   std::vector<QPointer<EnginePopupWindow>> popups_;
   // PDF prints and print dialogs under way; made on first use.

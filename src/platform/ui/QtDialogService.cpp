@@ -147,7 +147,12 @@ bool QtDialogService::ExecuteFileDialog(const TFileDialogRequest& Request, Strin
   else
     dialog.setFileMode(Request.Options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (save && !Request.Options.Contains(ofOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (!Request.DefaultExt.empty()) dialog.setDefaultSuffix(ToQString(Request.DefaultExt));
+  // The extension goes on a name saved without one. An open dialog takes an
+  // existing file by its own name: programs here have no extension, and Qt
+  // would look for "name.ext" instead. A pattern ("*.exe") gives its extension.
+  QString suffix = ToQString(Request.DefaultExt);
+  while (suffix.startsWith(u'*') || suffix.startsWith(u'.')) suffix.remove(0, 1);
+  if (save && !suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
   QStringList filters = dialog.nameFilters();
   if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
     dialog.selectNameFilter(filters[Request.FilterIndex - 1]);

@@ -83,15 +83,13 @@ void TCustomEdgeBrowser::SetZoomFactor(double z) {
 static const char16_t kNotInitialised[] = u"基礎とする WebView2 コントロールが初期化されていません";
 
 bool TCustomEdgeBrowser::StatusBarEnabled() const {
-  if (!settings_) throw EEdgeError(kNotInitialised);
   BOOL v = FALSE;
-  settings_->get_IsStatusBarEnabled(&v);
+  if (!settings_ || FAILED(settings_->get_IsStatusBarEnabled(&v))) throw EEdgeError(kNotInitialised);
   return v != FALSE;
 }
 
 void TCustomEdgeBrowser::SetStatusBarEnabled(bool v) {
-  if (!settings_) throw EEdgeError(kNotInitialised);
-  settings_->put_IsStatusBarEnabled(v ? TRUE : FALSE);
+  if (!settings_ || FAILED(settings_->put_IsStatusBarEnabled(v ? TRUE : FALSE))) throw EEdgeError(kNotInitialised);
 }
 
 bool TCustomEdgeBrowser::CanGoBack() const {
@@ -163,8 +161,10 @@ void TCustomEdgeBrowser::ControllerCompleted(HRESULT hr, ICoreWebView2Controller
     CreationFailed(FAILED(got) ? got : E_FAIL);
     return;
   }
+  settings_.Reset();
   webView_->get_Settings(&settings_);
-  controller_->put_Bounds(hostBounds_);
+  sizeRatio_ = 1.0;
+  ApplyBounds();
   controller_->put_IsVisible(TRUE);
   state_ = TBrowserControlState::Created;
   lastErrorCode_ = S_OK;
@@ -179,24 +179,27 @@ void TCustomEdgeBrowser::ControllerCompleted(HRESULT hr, ICoreWebView2Controller
 }
 
 void TCustomEdgeBrowser::CreationFailed(HRESULT hr) {
-  ReleaseWebView();
+  // The settings of a web view closed before stay; no environment does.
+  ReleaseWebView(true);
+  environment_.Reset();
   state_ = TBrowserControlState::Failed;
   lastErrorCode_ = hr;
   if (OnCreateWebViewCompleted) Guard([&] { OnCreateWebViewCompleted(this, hr); });
 }
 
-void TCustomEdgeBrowser::ReleaseWebView() {
+void TCustomEdgeBrowser::ReleaseWebView(bool keepEnvironmentAndSettings) {
   UnsubscribeEvents();
   if (controller_) controller_->Close();
-  settings_.Reset();
   webView_.Reset();
   controller_.Reset();
+  if (keepEnvironmentAndSettings) return;
+  settings_.Reset();
   environment_.Reset();
 }
 
 void TCustomEdgeBrowser::CloseWebView() {
   ++generation_;  // a creation under way is abandoned
-  ReleaseWebView();
+  ReleaseWebView(true);
   state_ = TBrowserControlState::None;
 }
 
@@ -207,7 +210,8 @@ void TCustomEdgeBrowser::ReinitializeWebView() {
     if (SUCCEEDED(webView_->get_Source(&uri))) current = TakeText(uri);
   }
   CloseWebView();
-  pendingUri_ = current;
+  // An empty page keeps the address recorded before.
+  if (!IsBlank(current) && !SameText(current, u"about:blank")) pendingUri_ = current;
   CreateWebView();
 }
 
@@ -272,7 +276,22 @@ void TCustomEdgeBrowser::SetHostWindow(HWND parent) {
 
 void TCustomEdgeBrowser::SetHostBounds(const RECT& bounds) {
   hostBounds_ = bounds;
-  if (controller_) controller_->put_Bounds(bounds);
+  ApplyBounds();
+}
+
+void TCustomEdgeBrowser::SetSizeRatio(double ratio) {
+  sizeRatio_ = ratio;
+  ApplyBounds();
+}
+
+// The web view covers the host area's sides times the ratio, from its top
+// left corner, truncated to whole pixels.
+void TCustomEdgeBrowser::ApplyBounds() {
+  if (!controller_) return;
+  RECT r = hostBounds_;
+  r.right = r.left + static_cast<int32_t>((hostBounds_.right - hostBounds_.left) * sizeRatio_);
+  r.bottom = r.top + static_cast<int32_t>((hostBounds_.bottom - hostBounds_.top) * sizeRatio_);
+  controller_->put_Bounds(r);
 }
 
 template <class E, class S, class F>

@@ -93,8 +93,14 @@ class TCustomEdgeBrowser {
   UINT BrowserProcessID() const;
   double ZoomFactor() const;
   void SetZoomFactor(double z);
-  bool StatusBarEnabled() const;  // raises EEdgeError without a web view
+  // Raise EEdgeError before the first web view, and whenever the settings
+  // refuse the value.
+  bool StatusBarEnabled() const;
   void SetStatusBarEnabled(bool v);
+  // The share of each side of the host area the web view covers; kept
+  // without a controller, back to 1.0 at each creation.
+  double SizeRatio() const { return sizeRatio_; }
+  void SetSizeRatio(double ratio);
   bool CanGoBack() const;
   bool CanGoForward() const;
   HRESULT LastErrorCode() const { return lastErrorCode_; }
@@ -191,7 +197,10 @@ class TCustomEdgeBrowser {
   template <class Args, class I>
   void FireArgs(const std::function<void(TCustomEdgeBrowser*, Args*)>& event, I* args);
   void UnsubscribeEvents();
-  void ReleaseWebView();
+  // Closing keeps the environment and the settings of the closed web view
+  // until a new creation replaces them; destruction releases everything.
+  void ReleaseWebView(bool keepEnvironmentAndSettings = false);
+  void ApplyBounds();
 
   String userDataFolder_;
   String browserExecutableFolder_;
@@ -205,6 +214,7 @@ class TCustomEdgeBrowser {
   String pendingUri_;
   HWND hostWindow_ = 0;
   RECT hostBounds_;
+  double sizeRatio_ = 1.0;
   // Completions of a creation that was abandoned are ignored.
   uint64_t generation_ = 0;
 

@@ -1,0 +1,216 @@
+// The View, Process and Settings menus on the real engine: zoom, the covered
+// area, the focus, the crash of the page's process, image blocking and the
+// window's own script dialogs.
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include "E2EWindow.h"
+#include "MainFormComponents.h"
+
+namespace {
+
+using Kind = ScriptedDialogs::Kind;
+
+QWebEngineView* ViewOf(TEdgeBrowserMainForm* form) {
+  auto views = form->EdgeBrowser->Widget()->findChildren<QWebEngineView*>();
+  return views.isEmpty() ? nullptr : views.front();
+}
+
+// Types the letters on the display's keyboard, as a person does: the window
+// system hands them to the focused window.
+bool TypeOnTheKeyboard(const std::string& letters) {
+  return std::system(("xdotool type --delay 30 " + letters).c_str()) == 0;
+}
+
+class ViewProcessSettingsE2E : public EngineWindowTest {
+ protected:
+  void SetUp() override {
+    EngineWindowTest::SetUp();
+    server.ServeBytes("/", "<html><head><title>Start</title></head><body style='margin:0'>start page</body></html>",
+                      "text/html");
+    server.ServeBytes("/field",
+                      "<html><head><title>Field</title></head><body><input id=f>"
+                      "<script>document.getElementById('f').focus();</script></body></html>",
+                      "text/html");
+    server.ServeBytes("/img.svg",
+                      "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect width='20' "
+                      "height='10' fill='red'/></svg>",
+                      "image/svg+xml");
+    server.ServeBytes("/images",
+                      "<html><head><title>Images</title></head><body><img id=i src='/img.svg' "
+                      "onload=\"document.title='loaded'\" onerror=\"document.title='failed'\"></body></html>",
+                      "text/html");
+  }
+  bool WaitForCaption(TEdgeBrowserMainForm* form, const String& caption) {
+    return WaitFor([&] { return form->Caption() == caption; });
+  }
+  // The page's own idea of its size, "width x height".
+  String InnerSize(TEdgeBrowserMainForm* form) {
+    return RunScript(form, u"window.innerWidth + 'x' + window.innerHeight");
+  }
+};
+
+TEST_F(ViewProcessSettingsE2E, ZoomReachesThePageAndTheCaption) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  form->mniViewWebViewZoom200Percent->Click();
+  ASSERT_TRUE(WaitForCaption(form, u"Glimmerdock (Zoom: 200%)")) << ToUtf8(form->Caption());
+  EXPECT_EQ(RunScript(form, u"window.devicePixelRatio"), u"2");
+  form->mniViewWebViewZoom50Percent->Click();
+  ASSERT_TRUE(WaitForCaption(form, u"Glimmerdock (Zoom: 50%)")) << ToUtf8(form->Caption());
+  form->mniViewWebViewZoom100Percent->Click();
+  ASSERT_TRUE(WaitForCaption(form, u"Glimmerdock (Zoom: 100%)")) << ToUtf8(form->Caption());
+
+  // A web view created again reports its zoom too.
+  const int completed = Completions(form);
+  form->mniWindowCreateWebView->Click();
+  ASSERT_TRUE(WaitForCompletions(form, completed + 1));
+  ASSERT_TRUE(WaitForCaption(form, u"Start"));
+  form->mniViewWebViewZoom200Percent->Click();
+  EXPECT_TRUE(WaitForCaption(form, u"Glimmerdock (Zoom: 200%)")) << ToUtf8(form->Caption());
+}
+
+TEST_F(ViewProcessSettingsE2E, QuarterAreaLeavesThePageAQuarterOfTheControlAlsoAfterAResize) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  QWidget* control = form->EdgeBrowser->Widget();
+  auto expectHalfSides = [&](const char* when) {
+    SCOPED_TRACE(when);
+    QWebEngineView* view = ViewOf(form);
+    ASSERT_NE(view, nullptr);
+    const int w = control->width() / 2;
+    const int h = control->height() / 2;
+    EXPECT_EQ(view->geometry(), QRect(0, 0, w, h));
+    const String size = IntToStr(w) + u"x" + IntToStr(h);
+    EXPECT_TRUE(WaitFor([&] { return InnerSize(form) == u"\"" + size + u"\""; })) << ToUtf8(InnerSize(form));
+  };
+  form->mniViewWebViewArea25Percent->Click();
+  expectHalfSides("after 25%");
+  form->SetBounds(form->Left(), form->Top(), form->Width() + 200, form->Height() + 120);
+  ASSERT_TRUE(WaitFor([&] { return control->width() > 0 && ViewOf(form)->width() == control->width() / 2; }));
+  expectHalfSides("after the resize");
+
+  form->mniViewWebViewArea100Percent->Click();
+  EXPECT_EQ(ViewOf(form)->geometry(), QRect(QPoint(0, 0), control->size()));
+}
+
+TEST_F(ViewProcessSettingsE2E, SetFocusPutsTypedKeysIntoThePagesField) {
+  TEdgeBrowserMainForm* form = OpenWindow("/field");
+  form->Widget()->activateWindow();
+  form->edtAddress->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return form->edtAddress->Focused(); }));
+  form->mniViewSetFocus->Click();
+  ASSERT_TRUE(WaitFor([&] { return form->EdgeBrowser->Focused(); }));
+  // The page learns of the focus a moment later.
+  ASSERT_TRUE(WaitFor([&] { return RunScript(form, u"document.hasFocus()") == u"true"; }));
+  Spin(300);
+  ASSERT_TRUE(TypeOnTheKeyboard("abc"));
+  EXPECT_TRUE(WaitFor([&] { return RunScript(form, u"document.getElementById('f').value") == u"\"abc\""; }))
+      << ToUtf8(RunScript(form, u"document.getElementById('f').value"));
+  EXPECT_EQ(form->edtAddress->Text(), server.UrlW("/field")) << "nothing typed into the address field";
+}
+
+TEST_F(ViewProcessSettingsE2E, TabInAndReverseTabInLeaveTheWebView) {
+  TEdgeBrowserMainForm* form = OpenWindow("/field");
+  form->Widget()->activateWindow();
+  form->mniViewSetFocus->Click();
+  ASSERT_TRUE(WaitFor([&] { return form->EdgeBrowser->Focused(); }));
+  form->mniViewTabIn->Click();
+  EXPECT_TRUE(WaitFor([&] { return form->Memo1->Focused(); }));
+  form->mniViewSetFocus->Click();
+  ASSERT_TRUE(WaitFor([&] { return form->EdgeBrowser->Focused(); }));
+  form->mniViewReverseTabIn->Click();
+  EXPECT_TRUE(WaitFor([&] { return form->edtAddress->Focused(); }));
+}
+
+TEST_F(ViewProcessSettingsE2E, BoundsAndProcessBoxesShowTheRealValues) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  QWidget* control = form->EdgeBrowser->Widget();
+  form->mniViewGetBounds->Click();
+  const ScriptedDialogs::Record* box = dialogs->Last(Kind::MessageBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text, Format(u"Left:\t%d\nTop:\t%d\nRight:\t%d\nBottom:\t%d\n",
+                              {u"0", u"0", IntToStr(control->width()), IntToStr(control->height())}));
+  form->mniProcessBrowserInfo->Click();
+  const UINT pid = form->EdgeBrowser->BrowserProcessID();
+  EXPECT_GT(pid, 0u);
+  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Process ID: " + UIntToStr(pid) + u"\n");
+  // A process of the engine's own (renderers are forked from its zygote).
+  std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+  EXPECT_NE(args.find("QtWebEngineProcess"), std::string::npos) << args;
+  EXPECT_NE(pid, static_cast<UINT>(getpid()));
+}
+
+TEST_F(ViewProcessSettingsE2E, CrashBrowserProcessBringsTheRecreateQuestionAndYesThePageBack) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  const UINT before = form->EdgeBrowser->BrowserProcessID();
+  dialogs->QueueAnswer(IDYES);
+  form->mniProcessCrashBrowser->Click();
+  ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) == 1; }));
+  const ScriptedDialogs::Record* box = dialogs->Last(Kind::MessageBox);
+  EXPECT_EQ(box->text, u"Browser process exited unexpectedly. Recreate webview?");
+  EXPECT_EQ(box->caption, u"Browser process exited");
+  EXPECT_EQ(box->flags, UINT(MB_YESNO | MB_ICONQUESTION));
+  ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/") == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return RunScript(form, u"document.body.textContent") == u"\"start page\""; }));
+  EXPECT_NE(form->EdgeBrowser->BrowserProcessID(), 0u);
+  EXPECT_NE(form->EdgeBrowser->BrowserProcessID(), before);
+  // The new web view answers like the first: its zoom reaches the caption.
+  form->mniViewWebViewZoom200Percent->Click();
+  EXPECT_TRUE(WaitForCaption(form, u"Glimmerdock (Zoom: 200%)")) << ToUtf8(form->Caption());
+}
+
+TEST_F(ViewProcessSettingsE2E, BlockImagesStopsThePagesImages) {
+  TEdgeBrowserMainForm* form = OpenWindow("/images");
+  ASSERT_TRUE(WaitForCaption(form, u"loaded"));
+  ASSERT_EQ(server.RequestCount("/img.svg"), 1);
+  form->mniSettingsToggleBlockImages->Click();
+  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Image blocking has been enabled.");
+  form->tbReload->Click();
+  ASSERT_TRUE(WaitForCaption(form, u"failed")) << ToUtf8(form->Caption());
+  EXPECT_EQ(server.RequestCount("/img.svg"), 1) << "nothing reached the network";
+  EXPECT_EQ(RunScript(form, u"document.getElementById('i').naturalWidth"), u"0");
+
+  form->mniSettingsToggleBlockImages->Click();
+  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Image blocking has been disabled.");
+  form->tbReload->Click();
+  ASSERT_TRUE(WaitForCaption(form, u"loaded")) << ToUtf8(form->Caption());
+}
+
+TEST_F(ViewProcessSettingsE2E, CustomScriptDialogsFromTheNextNavigationOn) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  form->mniSettingsJavaScriptDialogsCustom->Click();
+  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text,
+            u"Custom script dialogs without deferral will be used after the next navigation.");
+  const int boxes = dialogs->Count(Kind::MessageBox);
+  const int completed = Completions(form);
+  form->tbReload->Click();
+  ASSERT_TRUE(WaitForCompletions(form, completed + 1));
+  RunScript(form, u"alert('hello from the page')");
+  ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) == boxes + 1; }));
+  const ScriptedDialogs::Record* box = dialogs->Last(Kind::MessageBox);
+  EXPECT_EQ(box->text, u"The page at '" + server.UrlW("/") + u"' says:\n\nhello from the page");
+  EXPECT_EQ(box->caption, u"Script Dialog");
+
+  // Back to the engine's own dialogs after the next navigation: the window sees none.
+  form->mniSettingsJavaScriptDialogsDefault->Click();
+  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Default script dialogs will be used after the next navigation.");
+}
+
+TEST_F(ViewProcessSettingsE2E, StatusBarAndDevToolsSwitchesReachTheWebView) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  form->mniSettingsToggleStatusBar->Click();
+  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Status bar will be disabled after the next navigation.");
+  EXPECT_FALSE(form->EdgeBrowser->StatusBarEnabled());
+  form->mniSettingsToggleDevTools->Click();
+  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Dev tools will be disabled after the next navigation.");
+  BOOL devTools = TRUE;
+  ASSERT_EQ(form->EdgeBrowser->SettingsInterface()->get_AreDevToolsEnabled(&devTools), S_OK);
+  EXPECT_EQ(devTools, FALSE);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The Window menu on the real engine: closing and creating the web view, an
+// engine folder chosen in the dialog, further windows and their closing.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include "E2EWindow.h"
+#include "MainFormComponents.h"
+#include "support/OwnApplication.h"
+
+namespace {
+
+using Kind = ScriptedDialogs::Kind;
+using State = TBrowserControlState;
+
+// The engine's views inside the web-view control's widget.
+int ViewsIn(TEdgeBrowserMainForm* form) {
+  return static_cast<int>(form->EdgeBrowser->Widget()->findChildren<QWebEngineView*>().size());
+}
+
+class WindowMenuE2E : public EngineWindowTest {
+ protected:
+  void SetUp() override {
+    EngineWindowTest::SetUp();
+    server.ServeBytes("/", "<html><head><title>Start</title></head><body>start page</body></html>", "text/html");
+    server.ServeBytes("/typed", "<html><head><title>Typed</title></head><body>typed page</body></html>", "text/html");
+    server.ServeBytes("/saved", "<html><head><title>Saved</title></head><body>saved page</body></html>", "text/html");
+  }
+  void TearDown() override {
+    // Windows the commands made belong to the application.
+    for (TEdgeBrowserMainForm* w : made_) w->Free();
+    made_.clear();
+    EngineWindowTest::TearDown();
+  }
+  std::vector<TEdgeBrowserMainForm*> WindowsOfApplication() const {
+    std::vector<TEdgeBrowserMainForm*> out;
+    for (int i = 0; i < Application->ComponentCount(); ++i)
+      if (auto* f = dynamic_cast<TEdgeBrowserMainForm*>(Application->Components(i))) out.push_back(f);
+    return out;
+  }
+  TEdgeBrowserMainForm* CreateNewWindowFrom(TEdgeBrowserMainForm* form) {
+    const size_t before = WindowsOfApplication().size();
+    form->mniWindowCreateNewWindow->Click();
+    auto after = WindowsOfApplication();
+    if (after.size() != before + 1) return nullptr;
+    made_.push_back(after.back());
+    return after.back();
+  }
+  String Body(TEdgeBrowserMainForm* form) { return RunScript(form, u"document.body ? document.body.textContent : ''"); }
+
+ private:
+  std::vector<TEdgeBrowserMainForm*> made_;
+};
+
+TEST_F(WindowMenuE2E, CloseWebViewEmptiesTheAreaAndGoCreatesOneOnTheTypedAddress) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  ASSERT_EQ(ViewsIn(form), 1);
+  form->mniWindowCloseWebView->Click();
+  EXPECT_EQ(form->EdgeBrowser->BrowserControlState(), State::None);
+  ASSERT_TRUE(WaitFor([&] { return ViewsIn(form) == 0; }));
+  EXPECT_TRUE(form->tbGo->Enabled());
+  EXPECT_TRUE(form->edtAddress->Enabled());
+
+  const int before = Completions(form);
+  form->edtAddress->SetText(server.UrlW("/typed"));
+  form->tbGo->Click();
+  ASSERT_TRUE(WaitForCompletions(form, before + 1));
+  EXPECT_EQ(ViewsIn(form), 1);
+  EXPECT_EQ(server.RequestCount("/typed"), 1);
+  EXPECT_EQ(Body(form), u"\"typed page\"");
+}
+
+TEST_F(WindowMenuE2E, CreateWebViewOpensTheRecordedStartAddressInANewWebView) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  form->edtAddress->SetText(server.UrlW("/typed"));
+  form->tbGo->Click();
+  ASSERT_TRUE(WaitForCompletions(form, 2));
+  RunScript(form, u"window.marker = 'old web view'");
+  form->mniWindowCreateWebView->Click();
+  EXPECT_EQ(form->EdgeBrowser->BrowserControlState(), State::Creating);
+  ASSERT_TRUE(WaitForCompletions(form, 3));
+  EXPECT_EQ(RunScript(form, u"typeof window.marker"), u"\"undefined\"");
+  EXPECT_EQ(server.RequestCount("/"), 2);
+  EXPECT_EQ(Body(form), u"\"start page\"");
+  EXPECT_EQ(ViewsIn(form), 1) << "the old view is gone";
+}
+
+TEST_F(WindowMenuE2E, FixedVersionFolderWithTheEngineExecutableRuns) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  // A folder of our own that holds a copy of the engine's process executable.
+  const QString engine =
+      QDir(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)).filePath(QStringLiteral("QtWebEngineProcess"));
+  ASSERT_TRUE(QFile::exists(engine)) << engine.toStdString();
+  const QString folder = QString::fromStdString(Dir() + "/fixed");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::copy(engine, folder + QStringLiteral("/QtWebEngineProcess")));
+  dialogs->QueueFileName(FromUtf8((folder + QStringLiteral("/QtWebEngineProcess")).toStdString()));
+  form->mniWindowCreateWebViewFixedVersion->Click();
+  EXPECT_EQ(form->EdgeBrowser->BrowserExecutableFolder(), FromUtf8(folder.toStdString()));
+  ASSERT_TRUE(WaitForCompletions(form, 2));
+  EXPECT_EQ(form->EdgeBrowser->BrowserControlState(), State::Created);
+  EXPECT_EQ(Body(form), u"\"start page\"");
+  EXPECT_EQ(dialogs->Count(Kind::MessageBox), 0);
+  EXPECT_FALSE(form->EdgeBrowser->BrowserVersionInfo().empty());
+}
+
+TEST_F(WindowMenuE2E, FixedVersionFolderWithoutTheEngineFailsWithItsErrorCode) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  const std::string folder = Dir() + "/not-an-engine";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  std::ofstream(folder + "/readme.txt") << "nothing to run";
+  dialogs->QueueFileName(FromUtf8(folder + "/readme.txt"));
+  form->mniWindowCreateWebViewFixedVersion->Click();
+  ASSERT_TRUE(WaitFor([&] { return form->EdgeBrowser->BrowserControlState() == State::Failed; }));
+  EXPECT_EQ(form->EdgeBrowser->LastErrorCode(), HRESULT(0x80070002u));
+  const ScriptedDialogs::Record* box = dialogs->Last(Kind::MessageBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text,
+            u"Could not find Edge installation. Do you have a version installed that''s compatible with this "
+            u"WebView2 SDK version?");
+  EXPECT_EQ(ViewsIn(form), 0);
+  EXPECT_TRUE(form->EdgeBrowser->BrowserVersionInfo().empty()) << "no engine in that folder";
+}
+
+TEST_F(WindowMenuE2E, NewWindowWorksHasNoMinimiseButtonAndClosingItHidesIt) {
+  TEdgeBrowserMainForm* first = OpenWindow("/");
+  WriteIni("[Parm1]\r\nUrlStr=" + server.Url("/saved") + "\r\nOutpFolder=" + Dir() + "\r\n");
+  TEdgeBrowserMainForm* second = CreateNewWindowFrom(first);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->Visible());
+  const Qt::WindowFlags flags = second->Widget()->windowFlags();
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_TRUE(first->Widget()->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_EQ(second->Caption(), u"Main Form");
+
+  ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/saved") == 1 && second->tbGo->Enabled(); }));
+  ASSERT_TRUE(WaitFor([&] { return second->Caption() == u"Saved"; }));
+  EXPECT_EQ(Body(second), u"\"saved page\"");
+  EXPECT_EQ(second->EdOutpFolder->Text(), FromUtf8(Dir()));
+  // A working browser of its own.
+  second->edtAddress->SetText(server.UrlW("/typed"));
+  second->tbGo->Click();
+  ASSERT_TRUE(WaitFor([&] { return Body(second) == u"\"typed page\""; }));
+  EXPECT_EQ(Body(first), u"\"start page\"");
+
+  second->mniWindowCloseWindow->Click();
+  EXPECT_FALSE(second->Visible());
+  EXPECT_TRUE(first->Visible());
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_NE(ReadIni().find("UrlStr=" + server.Url("/typed")), std::string::npos) << ReadIni();
+}
+
+TEST_F(WindowMenuE2E, CloseWindowOnTheFirstWindowEndsTheProgram) {
+  OwnApplication own(FromUtf8(Dir() + "/tarnwick"));
+  TApplication& app = own.app;
+  WriteIni("[Parm1]\r\nUrlStr=" + server.Url("/") + "\r\n");
+  TEdgeBrowserMainForm* first = nullptr;
+  app.CreateForm(first);
+  first->Show();
+  ASSERT_TRUE(WaitFor([&] { return first->edtAddress->Text() == server.UrlW("/"); }));
+  // The loop ends when the first window closes.
+  const String typed = server.UrlW("/typed");
+  QTimer::singleShot(300, first->Widget(), [first, typed] {
+    first->edtAddress->SetText(typed);
+    first->mniWindowCloseWindow->Click();
+  });
+  QTimer guard;  // a stuck loop fails, not hangs
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&app] { app.Terminate(); });
+  guard.start(15000);
+  QElapsedTimer clock;
+  clock.start();
+  app.Run();
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_FALSE(first->Visible());
+  EXPECT_NE(ReadIni().find("UrlStr=" + server.Url("/typed")), std::string::npos) << ReadIni();
+  EXPECT_TRUE(own.dialogs->Records().empty());
+}
+
+}  // namespace
