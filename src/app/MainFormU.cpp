@@ -6,6 +6,7 @@
 TEdgeBrowserMainForm* EdgeBrowserMainForm = nullptr;
 THintWindow* HintWindow = nullptr;
 String DownloadScenarioUri = AppConfig::kDownloadScenarioUri;
+String PostScenarioUri = AppConfig::kPostScenarioUri;
 
 void RaiseTimerResolution() {
   for (UINT period = 1; period <= 1000; ++period) {
@@ -20,6 +21,8 @@ TEdgeBrowserMainForm::TEdgeBrowserMainForm(TComponent* Owner) : TForm(Owner) {
     FFullScreenAllowed = true;
     FBlockImages = false;
     HintWindow = new THintWindow(this);
+    // Downloads keep the runtime's own course until the scenario binds this.
+    EdgeBrowser->OnDownloadStarting = nullptr;
     EdgeBrowser->SetUserDataFolder(TPath::Combine(TPath::GetDirectoryName(Application->ExeName()), AppConfig::kUserDataFolderName));
     LoadSettings();
     RaiseTimerResolution();
@@ -226,7 +229,19 @@ void TEdgeBrowserMainForm::BuildToolMenu() {
   MnGetImages = AddMenuItem(ool1, u"MnGetImages", u"複数画像の取得", &Self::MnGetImagesClick, scCtrl | 'I');
 }
 
-void TEdgeBrowserMainForm::BuildScenarioMenu() {}
+void TEdgeBrowserMainForm::BuildScenarioMenu() {
+  using Self = TEdgeBrowserMainForm;
+  mniScenarioCustomDownload = AddMenuItem(mniScenario, u"mniScenarioCustomDownload", u"Custom Download Experience",
+                                          nullptr);
+  mniScenarioCustomDownloadDeferred =
+      AddMenuItem(mniScenarioCustomDownload, u"mniScenarioCustomDownloadDeferred", u"Use Deferred Download Dialog",
+                  &Self::mniScenarioCustomDownloadDeferredClick);
+  mniScenarioDOMContentLoaded = AddMenuItem(mniScenario, u"mniScenarioDOMContentLoaded", u"DOM Content Loaded",
+                                            &Self::mniScenarioDOMContentLoadedClick);
+  mniScenarioNavigateWithWebResourceRequest =
+      AddMenuItem(mniScenario, u"mniScenarioNavigateWithWebResourceRequest", u"NavigateWithWebResourceRequest",
+                  &Self::mniScenarioNavigateWithWebResourceRequestClick);
+}
 
 void TEdgeBrowserMainForm::BuildDialogs() {
   dlgSaveScreenshot = new TSaveDialog(this);
@@ -299,5 +314,6 @@ void TEdgeBrowserMainForm::BindWebViewEvents() {
   eb->OnProcessFailed = Bind(this, &Self::EdgeBrowserProcessFailed);
   eb->OnScriptDialogOpening = Bind(this, &Self::EdgeBrowserScriptDialogOpening);
   eb->OnWebResourceRequested = Bind(this, &Self::EdgeBrowserWebResourceRequested);
+  eb->OnDownloadStarting = Bind(this, &Self::EdgeBrowserDownloadStarting);
   eb->OnExecuteScript = Bind(this, &Self::EdgeBrowserExecuteScript);
 }

@@ -113,6 +113,10 @@ class TEdgeBrowserMainForm : public TForm {
   TMenuItem* mniViewSetFocus = nullptr;
   TMenuItem* mniViewTabIn = nullptr;
   TMenuItem* mniViewReverseTabIn = nullptr;
+  TMenuItem* mniScenarioCustomDownload = nullptr;
+  TMenuItem* mniScenarioCustomDownloadDeferred = nullptr;
+  TMenuItem* mniScenarioDOMContentLoaded = nullptr;
+  TMenuItem* mniScenarioNavigateWithWebResourceRequest = nullptr;
   TSaveDialog* dlgSaveScreenshot = nullptr;
   TSaveDialog* dlgPrintToPDF = nullptr;
   TOpenDialog* dlgLocateWebView2Executable = nullptr;
@@ -177,6 +181,12 @@ class TEdgeBrowserMainForm : public TForm {
   void mniScriptOpenDevToolsWindowClick(TObject* Sender);
   void mniScriptOpenTaskManagerWindowClick(TObject* Sender);
 
+  // Scenario menu.
+  void mniScenarioCustomDownloadDeferredClick(TObject* Sender);
+  void EdgeBrowserDownloadStarting(TCustomEdgeBrowser* Sender, TDownloadStartingEventArgs* Args);
+  void mniScenarioDOMContentLoadedClick(TObject* Sender);
+  void mniScenarioNavigateWithWebResourceRequestClick(TObject* Sender);
+
   // Tool menu and harvesting.
   void MnDispSourceClick(TObject* Sender);
   void MnSaveImage1Click(TObject* Sender);
@@ -226,6 +236,8 @@ class TEdgeBrowserMainForm : public TForm {
   bool KeepImageUrl(const String& Url);
   void ParseImageUrl(const String& Url, String& FileName, String& Format);
   void DownloadImage(const String& Url);
+  void SubscribeDownloadHandlers(ICoreWebView2DownloadOperation* Download);
+  void UnsubscribeDownloadHandlers(ICoreWebView2DownloadOperation* Download);
 
   // Own members.
   EventRegistrationToken FContentLoadingToken{};
@@ -295,6 +307,8 @@ extern TEdgeBrowserMainForm* EdgeBrowserMainForm;
 extern THintWindow* HintWindow;
 // The custom-download scenario's page.
 extern String DownloadScenarioUri;
+// The POST scenario's form target.
+extern String PostScenarioUri;
 
 void RaiseTimerResolution();
 String GetIniFileName();

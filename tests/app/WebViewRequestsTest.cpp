@@ -12,17 +12,7 @@ namespace {
 using Kind = ScriptedDialogs::Kind;
 using Calls = std::vector<std::string>;
 
-class WebViewRequestsTest : public AppTest {
- protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    form = NewWindow();
-    wv = WebViewOf(form);
-    ASSERT_NE(wv, nullptr);
-  }
-  TEdgeBrowserMainForm* form = nullptr;
-  ScriptedWebView* wv = nullptr;
-};
+using WebViewRequestsTest = WindowAppTest;
 
 // ---- new window ----
 

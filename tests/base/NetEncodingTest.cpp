@@ -10,13 +10,18 @@ TEST(UrlEncoding, EncodesUtf8BytesOfFormData) {
   };
   const Row rows[] = {
       {u"", u""},
-      {u"abcXYZ019-._~", u"abcXYZ019-._~"},
+      {u"abcXYZ019-._", u"abcXYZ019-._"},
+      {u"!$'()*@", u"!$'()*@"},
+      {u"~", u"%7E"},
+      {u"a b&c", u"a+b%26c"},
+      {u"x=1+2", u"x%3D1%2B2"},
       {u"a b", u"a+b"},
       {u"a&b=c/d?e#f", u"a%26b%3Dc%2Fd%3Fe%23f"},
       {u"+%", u"%2B%25"},
       {u"日本", u"%E6%97%A5%E6%9C%AC"},
       {u"😀", u"%F0%9F%98%80"},
-      {u"\r\n*'()!", u"%0D%0A%2A%27%28%29%21"},
+      {u"\r\n\t\x7F", u"%0D%0A%09%7F"},
+      {u",;:[]{}<>\"#^`|\\", u"%2C%3B%3A%5B%5D%7B%7D%3C%3E%22%23%5E%60%7C%5C"},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(TNetEncoding::URL()->Encode(r.text), r.encoded) << ToUtf8(r.text);

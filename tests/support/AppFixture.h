@@ -41,3 +41,16 @@ class AppTest : public ::testing::Test {
   String dir_;
   std::vector<TEdgeBrowserMainForm*> windows_;
 };
+
+// An AppTest whose window already has its scripted web view.
+class WindowAppTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    form = NewWindow();
+    wv = WebViewOf(form);
+    ASSERT_NE(wv, nullptr);
+  }
+  TEdgeBrowserMainForm* form = nullptr;
+  ScriptedWebView* wv = nullptr;
+};

@@ -39,6 +39,7 @@ HttpServer::HttpServer() {
   server_.set_keep_alive_max_count(1000000);
   server_.set_keep_alive_timeout(30);
   server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Dispatch(req, res); });
+  server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res) { Dispatch(req, res); });
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("HttpServer: cannot bind 127.0.0.1");
   thread_ = std::thread([this] {
@@ -78,7 +79,7 @@ void HttpServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
   std::shared_ptr<Handler> handler;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    requests_.push_back({req.method, req.path, req.target, req.headers, req.remote_port});
+    requests_.push_back({req.method, req.path, req.target, req.headers, req.remote_port, req.body});
     ++counts_[req.path];
     for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
       if (std::regex_match(req.path, it->first)) {

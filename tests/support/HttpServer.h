@@ -27,6 +27,7 @@ class HttpServer {
     std::string target;  // as sent, query included
     httplib::Headers headers;
     int remotePort = -1;
+    std::string body;  // a POST's body as received
     // Empty when the header was not sent.
     std::string Header(const std::string& name) const;
     bool HasHeader(const std::string& name) const;
@@ -44,7 +45,8 @@ class HttpServer {
 
   // Registers a GET handler for a path pattern (std::regex, whole path
   // matched, query excluded). Later registrations take precedence; safe to
-  // call while the server runs. Unregistered paths answer 404.
+  // call while the server runs. Unregistered paths answer 404. POST requests
+  // reach the same handlers, their body recorded.
   void Get(const std::string& pattern, Handler handler);
 
   // Canned handlers.

@@ -2,6 +2,7 @@
 // The arguments objects the scripted web view hands to handlers. Each logs
 // the calls made on it in order and keeps what was written, so a raise can
 // report it once the handlers ran. Getters can be made to fail.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -328,6 +329,11 @@ class HttpRequestHeaders : public RuntimeClass<ICoreWebView2HttpRequestHeaders> 
 class WebResourceRequest : public RuntimeClass<ICoreWebView2WebResourceRequest> {
  public:
   WebResourceRequest(String uri, String method) : uri_(std::move(uri)), method_(std::move(method)) {}
+  ~WebResourceRequest() override {
+    if (onDestroyed) onDestroyed();
+  }
+  // Called as the last reference goes.
+  std::function<void()> onDestroyed;
   HRESULT get_Uri(LPWSTR* uri) override { return GiveText(uri, uri_); }
   HRESULT put_Uri(LPCWSTR uri) override {
     if (!uri) return E_INVALIDARG;

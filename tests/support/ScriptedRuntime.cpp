@@ -44,6 +44,34 @@ class ScriptedEnvironment : public RuntimeClass<ICoreWebView2Environment6> {
     return OutText(runtime_->BrowserVersion(), version);
   }
 
+  HRESULT CreateWebResourceRequest(LPCWSTR uri, LPCWSTR method, IStream* postData, LPCWSTR headers,
+                                   ICoreWebView2WebResourceRequest** request) override {
+    if (request) *request = nullptr;
+    if (!runtime_) return E_UNEXPECTED;
+    if (HRESULT hr = runtime_->Enter("CreateWebResourceRequest", uri ? uri : u""); FAILED(hr)) return hr;
+    if (!uri || !method || !request) return runtime_->Refuse(E_INVALIDARG);
+    auto made = Make<scripted::WebResourceRequest>(uri, method);
+    made->put_Content(postData);
+    ComPtr<ICoreWebView2HttpRequestHeaders> h;
+    made->get_Headers(&h);
+    // "Name: value" lines separated by CR LF.
+    String rest = headers ? String(headers) : String();
+    while (!rest.empty()) {
+      size_t end = rest.find(u"\r\n");
+      String line = rest.substr(0, end);
+      rest = end == String::npos ? String() : rest.substr(end + 2);
+      size_t colon = line.find(u':');
+      if (colon == String::npos) continue;
+      h->SetHeader(Trim(line.substr(0, colon)).c_str(), Trim(line.substr(colon + 1)).c_str());
+    }
+    runtime_->NoteRequestCreated(String(headers ? headers : u""));
+    made->onDestroyed = [hook = runtime_->RequestDestroyedHook()] {
+      if (auto f = hook.lock(); f && *f) (*f)();
+    };
+    *request = made.Detach();
+    return S_OK;
+  }
+
   HRESULT CreatePrintSettings(ICoreWebView2PrintSettings** printSettings) override {
     if (printSettings) *printSettings = nullptr;
     if (!runtime_) return E_UNEXPECTED;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ class ScriptedRuntime {
   const std::vector<String>& VersionQueries() const { return versionQueries_; }
   // Every CreateWebResourceResponse that succeeded, in order.
   const std::vector<ScriptedResponseRecord>& ResponsesCreated() const { return responses_; }
+  // The headers text of every request CreateWebResourceRequest made, in order.
+  const std::vector<String>& RequestsCreated() const { return requestsCreated_; }
+  // Runs as any request CreateWebResourceRequest made is destroyed (empty: nothing).
+  void SetOnRequestDestroyed(std::function<void()> f) { *requestDestroyed_ = std::move(f); }
+  std::weak_ptr<std::function<void()>> RequestDestroyedHook() const { return requestDestroyed_; }
 
   // ---- interfaces ----
   // Environments and web views of this runtime then answer no query for it,
@@ -87,6 +93,7 @@ class ScriptedRuntime {
   HRESULT Enter(const char* method, StringView argument = {});
   HRESULT Refuse(HRESULT hr);
   void NoteResponse(const ScriptedResponseRecord& r) { responses_.push_back(r); }
+  void NoteRequestCreated(const String& headers) { requestsCreated_.push_back(headers); }
   HRESULT CreateController(HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler);
 
  private:
@@ -111,6 +118,8 @@ class ScriptedRuntime {
   String availableVersion_ = u"102.0.5005.177";
   std::vector<String> versionQueries_;
   std::vector<ScriptedResponseRecord> responses_;
+  std::vector<String> requestsCreated_;
+  std::shared_ptr<std::function<void()>> requestDestroyed_ = std::make_shared<std::function<void()>>();
 
   std::map<std::string, std::deque<HRESULT>> failNext_;
   std::map<std::string, HRESULT> failAlways_;

@@ -378,6 +378,39 @@ WebResourceResult ScriptedWebView::RaiseWebResourceRequested(const String& uri,
   return r;
 }
 
+namespace {
+class DOMContentLoadedArgs : public RuntimeClass<ICoreWebView2DOMContentLoadedEventArgs>, public scripted::CallLog {
+ public:
+  explicit DOMContentLoadedArgs(UINT64 id) : id_(id) {}
+  HRESULT get_NavigationId(UINT64* id) override {
+    Note("get_NavigationId");
+    return scripted::GiveValue(id, id_);
+  }
+
+ private:
+  UINT64 id_;
+};
+}  // namespace
+
+ScriptedRaise ScriptedWebView::RaiseDOMContentLoaded(UINT64 id) {
+  auto args = Make<DOMContentLoadedArgs>(id ? id : lastNavigationId_);
+  ScriptedRaise r;
+  r.handlersCalled = events_.DOMContentLoaded.Raise(static_cast<ICoreWebView2*>(this),
+                                                    static_cast<ICoreWebView2DOMContentLoadedEventArgs*>(args.Get()));
+  r.calls = args->Calls();
+  return r;
+}
+
+DownloadStartResult ScriptedWebView::RaiseDownloadStarting(DownloadOptions options) {
+  DownloadStartResult r;
+  r.download = Make<ScriptedDownload>(options);
+  r.args = Make<ScriptedDownloadStartingArgs>(r.download.Get(), options);
+  r.handlersCalled = events_.DownloadStarting.Raise(static_cast<ICoreWebView2*>(this),
+                                                    static_cast<ICoreWebView2DownloadStartingEventArgs*>(r.args.Get()));
+  r.calls = r.args->calls;
+  return r;
+}
+
 NavStartResult ScriptedWebView::RunNavigation(const String& uri, bool userInitiated, bool success) {
   NavStartResult start = RaiseNavigationStarting(uri, userInitiated);
   if (start.cancel.value_or(FALSE)) {
@@ -628,5 +661,39 @@ HRESULT ScriptedWebView::RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVI
   auto it = std::find_if(filters_.begin(), filters_.end(),
                          [&](const ScriptedFilter& f) { return f.uri == uri && f.context == context; });
   if (it != filters_.end()) filters_.erase(it);
+  return S_OK;
+}
+
+HRESULT ScriptedWebView::NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request) {
+  if (HRESULT hr = Enter("NavigateWithWebResourceRequest"); FAILED(hr)) return hr;
+  if (!request) return Refuse(E_INVALIDARG);
+  ScriptedPostedRequest posted;
+  LPWSTR text = nullptr;
+  if (SUCCEEDED(request->get_Uri(&text)) && text) posted.uri = text;
+  CoTaskMemFree(text);
+  text = nullptr;
+  if (SUCCEEDED(request->get_Method(&text)) && text) posted.method = text;
+  CoTaskMemFree(text);
+  ComPtr<ICoreWebView2HttpRequestHeaders> headers;
+  if (SUCCEEDED(request->get_Headers(&headers)) && headers) {
+    text = nullptr;
+    if (SUCCEEDED(headers->GetHeader(u"Content-Type", &text)) && text) posted.contentType = text;
+    CoTaskMemFree(text);
+  }
+  // The body is read whole from the stream's start now and never again.
+  ComPtr<IStream> content;
+  if (SUCCEEDED(request->get_Content(&content)) && content) {
+    posted.hadContent = true;
+    content->Seek(0, 0, nullptr);
+    char buffer[4096];
+    for (;;) {
+      ULONG got = 0;
+      content->Read(buffer, sizeof buffer, &got);
+      if (got == 0) break;
+      posted.body.append(buffer, got);
+    }
+  }
+  posted_.push_back(std::move(posted));
+  navigations_.push_back(posted_.back().uri);
   return S_OK;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/ScriptedDownload.h"
 #include "support/ScriptedRecords.h"
 #include "webview/EventList.h"
 #include "webview/WebView2.h"
@@ -69,6 +70,7 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2_16> {
   const std::vector<ScriptedCapture>& Captures() const { return captures_; }
   const std::vector<ScriptedPdfPrint>& PdfPrints() const { return pdfPrints_; }
   const std::vector<COREWEBVIEW2_PRINT_DIALOG_KIND>& PrintDialogsShown() const { return printDialogs_; }
+  const std::vector<ScriptedPostedRequest>& PostedRequests() const { return posted_; }
 
   // ---- failures: the named method returns hr, once or until cleared ----
   void FailNext(const std::string& method, HRESULT hr);
@@ -119,6 +121,9 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2_16> {
   WebResourceResult RaiseWebResourceRequested(const String& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
                                               WebResourceOptions options = {});
 
+  ScriptedRaise RaiseDOMContentLoaded(UINT64 id = 0);
+  DownloadStartResult RaiseDownloadStarting(DownloadOptions options = {});
+
   // A whole navigation as the engine runs it: starting; if not cancelled,
   // content loading, the new source, source and history changed, completed;
   // if cancelled, completed with OPERATION_CANCELED.
@@ -159,6 +164,9 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2_16> {
   HRESULT ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) override;
   // Interfaces the runtime was told to lack are not answered.
   HRESULT QueryInterface(REFIID iid, void** object) override;
+
+  // ---- ICoreWebView2_2, ICoreWebView2_4 ----
+  HRESULT NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request) override;
 
  private:
   friend class ScriptedRuntime;
@@ -224,6 +232,7 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2_16> {
   std::deque<PendingCapture> pendingCaptures_;
   std::vector<ScriptedPdfPrint> pdfPrints_;
   std::vector<COREWEBVIEW2_PRINT_DIALOG_KIND> printDialogs_;
+  std::vector<ScriptedPostedRequest> posted_;
 
   std::map<std::string, std::deque<HRESULT>> failNext_;
   std::map<std::string, HRESULT> failAlways_;

@@ -3,8 +3,13 @@
 namespace {
 
 bool Unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  switch (c) {
+    case '!': case '$': case '\'': case '(': case ')': case '*': case '-': case '.': case '@': case '_':
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ class TNetEncoding {
 
 class TURLEncoding : public TNetEncoding {
  public:
-  // UTF-8 bytes; A-Z a-z 0-9 "-" "." "_" "~" kept, a blank as "+", every
-  // other byte as "%XX" (capital hex digits).
+  // UTF-8 bytes (a surrogate pair is one character); A-Z a-z 0-9 and
+  // ! $ ' ( ) * - . @ _ kept, a blank as "+", every other byte as "%XX"
+  // (capital hex digits), "~" and control characters included.
   String Encode(const String& s) const override;
   // "+" gives a blank, "%XX" a byte; the bytes are read as UTF-8. A "%" not
   // followed by two hex digits stays as it is.

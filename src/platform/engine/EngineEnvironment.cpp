@@ -7,6 +7,7 @@
 
 #include "engine/EngineController.h"
 #include "engine/EngineText.h"
+#include "engine/EngineWebResourceRequest.h"
 #include "engine/EngineWebResourceResponse.h"
 #include "engine/EngineWebView.h"
 #include "ui/WindowHandle.h"
@@ -56,5 +57,23 @@ HRESULT EngineEnvironment::get_BrowserVersionString(LPWSTR* version) {
 HRESULT EngineEnvironment::CreatePrintSettings(ICoreWebView2PrintSettings** printSettings) {
   if (!printSettings) return E_POINTER;
   *printSettings = Make<PrintSettingsObject>().Detach();
+  return S_OK;
+}
+
+HRESULT EngineEnvironment::CreateWebResourceRequest(LPCWSTR uri, LPCWSTR method, IStream* postData, LPCWSTR headers,
+                                                    ICoreWebView2WebResourceRequest** request) {
+  if (!request) return E_POINTER;
+  *request = nullptr;
+  if (!uri || !*uri || !method || !*method) return E_INVALIDARG;
+  auto made = Make<EngineWebResourceRequest>(String(uri), String(method));
+  made->put_Content(postData);
+  // "Name: value" lines separated by CR LF; a line without a name is ignored.
+  const QStringList lines = ToQString(headers).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  for (const QString& line : lines) {
+    const qsizetype colon = line.indexOf(u':');
+    if (colon <= 0) continue;
+    made->HeaderObject()->Seed(FromQString(line.left(colon).trimmed()), FromQString(line.mid(colon + 1).trimmed()));
+  }
+  *request = made.Detach();
   return S_OK;
 }

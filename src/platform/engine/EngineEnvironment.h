@@ -18,6 +18,8 @@ class EngineEnvironment : public RuntimeClass<ICoreWebView2Environment6> {
                                     ICoreWebView2WebResourceResponse** response) override;
   HRESULT get_BrowserVersionString(LPWSTR* version) override;
   HRESULT CreatePrintSettings(ICoreWebView2PrintSettings** printSettings) override;
+  HRESULT CreateWebResourceRequest(LPCWSTR uri, LPCWSTR method, IStream* postData, LPCWSTR headers,
+                                   ICoreWebView2WebResourceRequest** request) override;
 
   QWebEngineProfile* Profile() const { return profile_->profile; }
   const std::shared_ptr<EngineProfileStore::Handle>& ProfileHandle() const { return profile_; }

@@ -13,6 +13,8 @@ class EngineHttpRequestHeaders : public RuntimeClass<ICoreWebView2HttpRequestHea
   // Headers the host set, in the order it set them.
   const std::vector<std::pair<String, String>>& Changed() const { return changed_; }
   void Seed(String name, String value);
+  // Every header, in the order first set.
+  const std::vector<std::pair<String, String>>& All() const { return headers_; }
 
  private:
   std::vector<std::pair<String, String>>::iterator Find(StringView name);

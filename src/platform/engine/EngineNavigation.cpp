@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QTimer>
 #include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 
 #include "engine/EngineInputWatch.h"
@@ -12,7 +13,9 @@
 #include "engine/EngineSettings.h"
 #include "engine/EngineText.h"
 #include "engine/EngineCaptureQueue.h"
+#include "engine/EngineWebResourceRequest.h"
 #include "engine/EngineWebView.h"
+#include "webview/Stream.h"
 
 namespace {
 
@@ -79,6 +82,39 @@ HRESULT EngineWebView::NavigateToString(LPCWSTR html) {
   navigation_.MarkHostNavigation();
   navigation_.ExpectString();
   page_->setHtml(text);
+  return S_OK;
+}
+
+// The body is read whole from the start of the request's stream now; the
+// request then keeps a copy of its own, so nothing can read through the
+// caller's stream after this call.
+HRESULT EngineWebView::NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request) {
+  RETURN_IF_FAILED(Alive());
+  auto* ours = dynamic_cast<EngineWebResourceRequest*>(request);
+  if (!ours) return E_INVALIDARG;
+  const QUrl url(ToQString(ours->Uri()), QUrl::StrictMode);
+  if (!url.isValid() || url.isRelative()) return E_INVALIDARG;
+  const QString method = ToQString(ours->Method()).toUpper();
+  if (method != u"GET" && method != u"POST") return E_INVALIDARG;
+  QByteArray body;
+  if (IStream* content = ours->Content()) {
+    if (FAILED(content->Seek(0, soBeginning, nullptr))) return E_INVALIDARG;
+    char buffer[64 * 1024];
+    for (;;) {
+      ULONG got = 0;
+      if (FAILED(content->Read(buffer, sizeof buffer, &got)) || got == 0) break;
+      body.append(buffer, static_cast<qsizetype>(got));
+    }
+    auto copy = new TMemoryStream;
+    copy->WriteData(body.constData(), body.size());
+    ours->put_Content(ComPtr<IStream>(new TStreamAdapter(copy, soOwned)).Get());
+  }
+  QWebEngineHttpRequest http(url, method == u"POST" ? QWebEngineHttpRequest::Post : QWebEngineHttpRequest::Get);
+  for (const auto& [name, value] : ours->HeaderObject()->All())
+    http.setHeader(ToQString(name).toLatin1(), ToQString(value).toUtf8());
+  if (method == u"POST") http.setPostData(body);
+  navigation_.MarkHostNavigation();
+  page_->load(http);
   return S_OK;
 }
 
@@ -287,6 +323,12 @@ void EngineWebView::OnProbeMessage(const QString& kind, const QString& href) {
     const auto& current = navigation_.Current();
     if (current && (current->committed || QUrl(href) == current->url))
       RaiseContentLoading(href.startsWith(u"chrome-error:"));
+    return;
+  }
+  if (kind == u"domcontent") {
+    const auto& current = navigation_.Current();
+    auto args = Make<EngineDOMContentLoadedArgs>(current ? current->id : 0);
+    events_.DOMContentLoaded.Raise(static_cast<ICoreWebView2*>(this), args.Get());
     return;
   }
   if (kind != u"frameloaded") return;

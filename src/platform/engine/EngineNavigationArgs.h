@@ -58,3 +58,16 @@ class EngineSourceChangedArgs : public RuntimeClass<ICoreWebView2SourceChangedEv
  private:
   bool newDocument_;
 };
+
+class EngineDOMContentLoadedArgs : public RuntimeClass<ICoreWebView2DOMContentLoadedEventArgs> {
+ public:
+  explicit EngineDOMContentLoadedArgs(UINT64 id) : id_(id) {}
+  HRESULT get_NavigationId(UINT64* id) override {
+    if (!id) return E_POINTER;
+    *id = id_;
+    return S_OK;
+  }
+
+ private:
+  UINT64 id_;
+};

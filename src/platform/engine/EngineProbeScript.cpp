@@ -13,7 +13,8 @@ QWebEngineScript Make() {
   return DocumentCreationScript(QString::fromLatin1(kName), QWebEngineScript::ApplicationWorld, true,
                                 QStringLiteral(
       "(function(){var p='tarnwick-probe:';"
-      "if(window===window.top){console.log(p+'content:'+location.href);}"
+      "if(window===window.top){console.log(p+'content:'+location.href);"
+      "document.addEventListener('DOMContentLoaded',function(){console.log(p+'domcontent:'+location.href);});}"
       "else{addEventListener('load',function(){console.log(p+'frameloaded:'+location.href);});}"
       "})();"));
 }

@@ -8,6 +8,7 @@
 namespace EngineProbeScript {
 QWebEngineScript Make();
 // True when the console message came from the probe; kind is "content"
-// (a main document was created) or "frameloaded" (a sub-frame finished).
+// (a main document was created), "domcontent" (its DOM content has loaded)
+// or "frameloaded" (a sub-frame finished).
 bool Parse(const QString& message, const QString& sourceId, QString* kind, QString* href);
 }  // namespace EngineProbeScript

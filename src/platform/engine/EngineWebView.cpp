@@ -14,6 +14,7 @@
 
 #include "engine/EngineCaptureQueue.h"
 #include "engine/EngineDevTools.h"
+#include "engine/EngineDownloads.h"
 #include "engine/EngineEnvironment.h"
 #include "engine/EngineInputWatch.h"
 #include "engine/EngineNonce.h"
@@ -50,6 +51,9 @@ EngineWebView::EngineWebView(EngineEnvironment* environment, QWidget* host)
   statusLine_ = new EngineStatusLine(view_);
   captures_ = std::make_unique<EngineCaptureQueue>(page_, view_, statusLine_, context_);
   devTools_ = std::make_unique<EngineDevTools>(page_, profile_->profile, static_cast<ICoreWebView2*>(this));
+  downloads_ = std::make_unique<EngineDownloads>(page_, view_, [this](ICoreWebView2DownloadStartingEventArgs* args) {
+    events_.DownloadStarting.Raise(static_cast<ICoreWebView2*>(this), args);
+  });
 
   settings_->OnChanged = [this] { ApplySettings(); };
   ConnectPage();
@@ -65,6 +69,7 @@ void EngineWebView::Destroy() {
   context_ = nullptr;
   page_->DetachClient();
   interceptor_->Detach();
+  downloads_.reset();
   captures_->AbortAll();
   devTools_.reset();
   printJobs_.reset();  // its waiting prints complete with a failure

@@ -26,6 +26,7 @@
 
 class EngineCaptureQueue;
 class EngineDevTools;
+class EngineDownloads;
 class EngineEnvironment;
 class EngineInputWatch;
 class EnginePrintJobs;
@@ -69,6 +70,8 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
   HRESULT AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT OpenDevToolsWindow() override;
+  // ---- ICoreWebView2_2 ----
+  HRESULT NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request) override;
 
   // ---- ICoreWebView2_6, _7, _16: EngineTaskManager.cpp, EnginePrint.cpp ----
   HRESULT OpenTaskManagerWindow() override;
@@ -164,4 +167,7 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
   std::unique_ptr<EngineCaptureQueue> captures_;
   std::unique_ptr<EngineDevTools> devTools_;
   WebViewEventLists events_;
+  // Downloads of this view's page; its own helper (EngineDownloads.cpp).
+  std::unique_ptr<EngineDownloads> downloads_;
+
 };

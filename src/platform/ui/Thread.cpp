@@ -14,3 +14,13 @@ void TThread::ForceQueue(TThread*, std::function<void()> AMethod, int ADelay) {
   else
     QTimer::singleShot(ADelay, app, run);
 }
+
+void TThread::ForceQueue(TThread* AThread, TThreadProcedure* AProc, int ADelay) {
+  if (!AProc) return;
+  ComPtr<TThreadProcedure> held(AProc);
+  // The reference goes when the queued call has run (or is dropped unrun).
+  ForceQueue(AThread, [held]() mutable {
+    ComPtr<TThreadProcedure> run = std::move(held);
+    run->Invoke();
+  }, ADelay);
+}

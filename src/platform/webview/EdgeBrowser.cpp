@@ -226,6 +226,13 @@ bool TCustomEdgeBrowser::NavigateToString(const String& html) {
   return webView_ && SUCCEEDED(webView_->NavigateToString(html.c_str()));
 }
 
+bool TCustomEdgeBrowser::NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request) {
+  if (!webView_) return false;
+  ComPtr<ICoreWebView2_2> wv2 = webView_.Query<ICoreWebView2_2>();
+  if (!wv2) return false;
+  return SUCCEEDED(wv2->NavigateWithWebResourceRequest(request));
+}
+
 bool TCustomEdgeBrowser::GoBack() { return webView_ && SUCCEEDED(webView_->GoBack()); }
 bool TCustomEdgeBrowser::GoForward() { return webView_ && SUCCEEDED(webView_->GoForward()); }
 bool TCustomEdgeBrowser::Refresh() { return webView_ && SUCCEEDED(webView_->Reload()); }
@@ -377,6 +384,9 @@ void TCustomEdgeBrowser::SubscribeEvents() {
   });
   Subscribe<ScriptDialogOpening>(wv, passArgs(OnScriptDialogOpening));
   Subscribe<WebResourceRequested>(wv, passArgs(OnWebResourceRequested));
+  // Unbound, a download keeps the runtime's own course.
+  if (ComPtr<ICoreWebView2_4> wv4 = wv.Query<ICoreWebView2_4>())
+    Subscribe<DownloadStarting>(wv4, passArgs(OnDownloadStarting));
   Subscribe<ZoomFactorChanged>(controller_, [this](ICoreWebView2Controller* sender, auto*) {
     if (!OnZoomFactorChanged) return;
     double z = 1.0;

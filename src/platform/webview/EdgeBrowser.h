@@ -32,6 +32,7 @@ using TPermissionRequestedEventArgs = TEdgeEventArgs<ICoreWebView2PermissionRequ
 using TScriptDialogOpeningEventArgs = TEdgeEventArgs<ICoreWebView2ScriptDialogOpeningEventArgs>;
 using TWebResourceRequestedEventArgs = TEdgeEventArgs<ICoreWebView2WebResourceRequestedEventArgs>;
 using TWebMessageReceivedEventArgs = TEdgeEventArgs<ICoreWebView2WebMessageReceivedEventArgs>;
+using TDownloadStartingEventArgs = TEdgeEventArgs<ICoreWebView2DownloadStartingEventArgs>;
 
 using TWebViewStatusEvent = std::function<void(TCustomEdgeBrowser* Sender, HRESULT AResult)>;
 using TNavigationStartingEvent = std::function<void(TCustomEdgeBrowser* Sender, TNavigationStartingEventArgs* Args)>;
@@ -56,6 +57,8 @@ using TScriptDialogOpeningEvent =
     std::function<void(TCustomEdgeBrowser* Sender, TScriptDialogOpeningEventArgs* Args)>;
 using TWebResourceRequestedEvent =
     std::function<void(TCustomEdgeBrowser* Sender, TWebResourceRequestedEventArgs* Args)>;
+using TDownloadStartingEvent =
+    std::function<void(TCustomEdgeBrowser* Sender, TDownloadStartingEventArgs* Args)>;
 using TExecuteScriptEvent =
     std::function<void(TCustomEdgeBrowser* Sender, HRESULT AResult, const String& AResultObjectAsJson)>;
 
@@ -116,6 +119,8 @@ class TCustomEdgeBrowser {
   void ReinitializeWebView();
   bool Navigate(const String& uri);
   bool NavigateToString(const String& html);
+  // False without a web view or when it lacks the second interface.
+  bool NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request);
   bool GoBack();
   bool GoForward();
   bool Refresh();
@@ -157,6 +162,8 @@ class TCustomEdgeBrowser {
   TProcessFailedEvent OnProcessFailed;
   TScriptDialogOpeningEvent OnScriptDialogOpening;
   TWebResourceRequestedEvent OnWebResourceRequested;
+  // Raised only for a web view that offers downloads (ICoreWebView2_4).
+  TDownloadStartingEvent OnDownloadStarting;
   TExecuteScriptEvent OnExecuteScript;
   TWebViewStatusEvent OnPrintToPDFCompleted;
   TWebViewStatusEvent OnPrintCompleted;

@@ -261,7 +261,12 @@ struct ICoreWebView2Settings : Interface<ICoreWebView2Settings> {
   X(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)           \
   X(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
 // Every event a web-view object raises, its successors' included.
-#define TARNWICK_WEBVIEW_ALL_EVENTS(X) TARNWICK_WEBVIEW_EVENTS(X)
+#define TARNWICK_WEBVIEW_ALL_EVENTS(X) TARNWICK_WEBVIEW_EVENTS(X) TARNWICK_WEBVIEW2_EVENTS(X) TARNWICK_WEBVIEW4_EVENTS(X)
+#define TARNWICK_WEBVIEW2_EVENTS(X) X(DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler)
+#define TARNWICK_WEBVIEW4_EVENTS(X) X(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
+#define TARNWICK_DOWNLOAD_OPERATION_EVENTS(X)                                   \
+  X(BytesReceivedChanged, ICoreWebView2BytesReceivedChangedEventHandler)        \
+  X(StateChanged, ICoreWebView2StateChangedEventHandler)
 #define TARNWICK_CONTROLLER_EVENTS(X) X(ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler)
 #define TARNWICK_DEVTOOLS_RECEIVER_EVENTS(X) \
   X(DevToolsProtocolEventReceived, ICoreWebView2DevToolsProtocolEventReceivedEventHandler)
@@ -336,6 +341,8 @@ struct ICoreWebView2Environment : Interface<ICoreWebView2Environment> {
   virtual HRESULT get_BrowserVersionString(LPWSTR* version) = 0;
 };
 
+#include "webview/WebView2Successors.h"
+
 // What the control hands over when it creates an environment.
 struct TWebViewEnvironmentOptions {
   String BrowserExecutableFolder;
@@ -394,7 +401,7 @@ struct ICoreWebView2PrintSettings : Interface<ICoreWebView2PrintSettings> {
 TARNWICK_HANDLER(ICoreWebView2PrintToPdfCompletedHandler, HRESULT, BOOL)
 
 // ---- numbered successors of the web view and the environment ----
-struct ICoreWebView2_6 : Derives<ICoreWebView2_6, ICoreWebView2> {
+struct ICoreWebView2_6 : Derives<ICoreWebView2_6, ICoreWebView2_4> {
   TARNWICK_INTERFACE_ID(ICoreWebView2_6)
   virtual HRESULT OpenTaskManagerWindow() = 0;
 };
@@ -407,7 +414,7 @@ struct ICoreWebView2_16 : Derives<ICoreWebView2_16, ICoreWebView2_7> {
   TARNWICK_INTERFACE_ID(ICoreWebView2_16)
   virtual HRESULT ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) = 0;
 };
-struct ICoreWebView2Environment6 : Derives<ICoreWebView2Environment6, ICoreWebView2Environment> {
+struct ICoreWebView2Environment6 : Derives<ICoreWebView2Environment6, ICoreWebView2Environment2> {
   TARNWICK_INTERFACE_ID(ICoreWebView2Environment6)
   virtual HRESULT CreatePrintSettings(ICoreWebView2PrintSettings** printSettings) = 0;
 };

@@ -1,0 +1,342 @@
+#include "engine/EngineDownloads.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include "engine/EngineDownloadBar.h"
+#include "engine/EngineText.h"
+#include "webview/EventList.h"
+
+namespace {
+
+// How long a download waits for its size before the host is asked anyway.
+constexpr int kSizeWaitMs = 1500;
+
+// Paths handed out and not finished yet, so two downloads never share one.
+std::set<QString>& Reserved() {
+  static std::set<QString> paths;
+  return paths;
+}
+
+bool Taken(const QString& path) {
+  return QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")) || Reserved().count(path);
+}
+
+QString Size(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); }
+
+// ---- the runtime API objects ----
+
+class EngineDownloadOperation : public RuntimeClass<ICoreWebView2DownloadOperation> {
+ public:
+  TARNWICK_DOWNLOAD_OPERATION_EVENTS(TARNWICK_EVENT_OVERRIDE)
+  HRESULT get_Uri(LPWSTR* uri) override { return OutText(uri_, uri); }
+  HRESULT get_MimeType(LPWSTR* mimeType) override { return OutText(mimeType_, mimeType); }
+  HRESULT get_TotalBytesToReceive(INT64* total) override { return Out(total_, total); }
+  HRESULT get_BytesReceived(INT64* received) override { return Out(received_, received); }
+  HRESULT get_ResultFilePath(LPWSTR* path) override { return OutText(resultFilePath_, path); }
+  HRESULT get_State(COREWEBVIEW2_DOWNLOAD_STATE* state) override { return Out(state_, state); }
+  HRESULT Cancel() override {
+    if (OnCancel) OnCancel();
+    return S_OK;
+  }
+
+  QString uri_, mimeType_, resultFilePath_;
+  INT64 total_ = -1;
+  INT64 received_ = 0;
+  COREWEBVIEW2_DOWNLOAD_STATE state_ = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
+  std::function<void()> OnCancel;
+  DownloadOperationEventLists events_;
+
+  void RaiseBytes() { events_.BytesReceivedChanged.Raise(static_cast<ICoreWebView2DownloadOperation*>(this), nullptr); }
+  void RaiseState() { events_.StateChanged.Raise(static_cast<ICoreWebView2DownloadOperation*>(this), nullptr); }
+
+ private:
+  template <class T>
+  static HRESULT Out(T value, T* out) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
+};
+
+#define TARNWICK_DOWNLOAD_EVENT_IMPL(Name, Handler)                                         \
+  HRESULT EngineDownloadOperation::add_##Name(Handler* h, EventRegistrationToken* t) {     \
+    return events_.Name.Add(h, t);                                                          \
+  }                                                                                         \
+  HRESULT EngineDownloadOperation::remove_##Name(EventRegistrationToken t) { return events_.Name.Remove(t); }
+TARNWICK_DOWNLOAD_OPERATION_EVENTS(TARNWICK_DOWNLOAD_EVENT_IMPL)
+#undef TARNWICK_DOWNLOAD_EVENT_IMPL
+
+// Completes once; a deferral dropped without Complete completes then, so a
+// download can never be held for good.
+class EngineDownloadDeferral : public RuntimeClass<ICoreWebView2Deferral> {
+ public:
+  explicit EngineDownloadDeferral(std::function<void()> done) : done_(std::move(done)) {}
+  HRESULT Complete() override {
+    if (!done_) return HRESULT_INVALID_STATE;
+    auto done = std::move(done_);
+    done_ = nullptr;
+    done();
+    return S_OK;
+  }
+
+ protected:
+  ~EngineDownloadDeferral() override {
+    if (done_) done_();
+  }
+
+ private:
+  std::function<void()> done_;
+};
+
+class EngineDownloadStartingArgs : public RuntimeClass<ICoreWebView2DownloadStartingEventArgs> {
+ public:
+  EngineDownloadStartingArgs(EngineDownloadOperation* operation, std::function<void()> decided)
+      : operation_(operation), resultFilePath_(operation->resultFilePath_), decided_(std::move(decided)) {}
+  HRESULT get_DownloadOperation(ICoreWebView2DownloadOperation** op) override {
+    if (!op) return E_POINTER;
+    *op = operation_.Get();
+    (*op)->AddRef();
+    return S_OK;
+  }
+  HRESULT get_Cancel(BOOL* v) override { return OutBool(cancel_, v); }
+  HRESULT put_Cancel(BOOL v) override {
+    cancel_ = v != FALSE;
+    return S_OK;
+  }
+  HRESULT get_ResultFilePath(LPWSTR* path) override { return OutText(resultFilePath_, path); }
+  HRESULT put_ResultFilePath(LPCWSTR path) override {
+    if (!path) return E_INVALIDARG;
+    resultFilePath_ = ToQString(path);
+    return S_OK;
+  }
+  HRESULT get_Handled(BOOL* v) override { return OutBool(handled_, v); }
+  HRESULT put_Handled(BOOL v) override {
+    handled_ = v != FALSE;
+    return S_OK;
+  }
+  HRESULT GetDeferral(ICoreWebView2Deferral** deferral) override {
+    if (!deferral) return E_POINTER;
+    *deferral = nullptr;
+    if (deferred_) return HRESULT_INVALID_STATE;
+    deferred_ = true;
+    auto made = Make<EngineDownloadDeferral>(decided_);
+    *deferral = made.Detach();
+    return S_OK;
+  }
+
+  bool Deferred() const { return deferred_; }
+  bool Cancelled() const { return cancel_; }
+  bool Handled() const { return handled_; }
+  const QString& ResultFilePath() const { return resultFilePath_; }
+
+ private:
+  ComPtr<EngineDownloadOperation> operation_;
+  QString resultFilePath_;
+  bool cancel_ = false;
+  bool handled_ = false;
+  bool deferred_ = false;
+  std::function<void()> decided_;
+};
+
+// ---- one download, from its request to its file ----
+
+class EngineDownload : public QObject {
+ public:
+  EngineDownload(QWebEngineDownloadRequest* request, std::weak_ptr<EngineDownloads::Raise> raise,
+                 QPointer<EngineDownloadBar> bar, QString proposed)
+      : QObject(request), request_(request), raise_(std::move(raise)), bar_(std::move(bar)),
+        proposed_(std::move(proposed)), staging_(proposed_ + QStringLiteral(".part")) {
+    Reserved().insert(proposed_);
+    operation_ = Make<EngineDownloadOperation>();
+    operation_->uri_ = request->url().toString(QUrl::FullyEncoded);
+    operation_->mimeType_ = request->mimeType();
+    operation_->resultFilePath_ = proposed_;
+    operation_->OnCancel = [this] { Cancel(); };
+
+    connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, [this] {
+      if (request_->totalBytes() > 0) AskHost();
+    });
+    connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this] { Progress(); });
+    connect(request, &QWebEngineDownloadRequest::stateChanged, this, [this] { StateChanged(); });
+    QTimer::singleShot(kSizeWaitMs, this, [this] { AskHost(); });
+
+    request->setDownloadDirectory(QFileInfo(staging_).absolutePath());
+    request->setDownloadFileName(QFileInfo(staging_).fileName());
+    request->accept();
+  }
+  ~EngineDownload() override {
+    Reserved().erase(proposed_);
+    operation_->OnCancel = nullptr;
+  }
+
+ private:
+  void AskHost() {
+    if (asked_ || !request_) return;
+    asked_ = true;
+    operation_->total_ = request_->totalBytes() > 0 ? request_->totalBytes() : -1;
+    args_ = Make<EngineDownloadStartingArgs>(operation_.Get(), [self = QPointer<EngineDownload>(this)] {
+      // The host answers later, never inside its own call.
+      if (self) QTimer::singleShot(0, self.data(), [self] { if (self) self->Decide(); });
+    });
+    if (auto raise = raise_.lock(); raise && *raise) (*raise)(args_.Get());
+    if (!args_->Deferred()) Decide();
+  }
+
+  void Decide() {
+    if (decided_ || !args_) return;
+    decided_ = true;
+    if (args_->Cancelled()) {
+      Cancel();
+      return;
+    }
+    QString path = args_->ResultFilePath();
+    if (path.isEmpty()) path = proposed_;
+    if (QFileInfo(path).isRelative()) path = QDir(EngineDownloads::DownloadFolder()).filePath(path);
+    final_ = QDir::cleanPath(path);
+    operation_->resultFilePath_ = final_;
+    if (!args_->Handled() && bar_) barLine_ = bar_->AddLine(QStringLiteral("Downloading ") + QFileInfo(final_).fileName());
+    args_.Reset();
+    Progress();
+    StateChanged();
+  }
+
+  void Cancel() {
+    if (cancelled_) return;
+    cancelled_ = true;
+    decided_ = true;
+    args_.Reset();
+    if (request_ && !request_->isFinished()) request_->cancel();
+    RemoveStaging();
+    Ended(COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED);
+  }
+
+  void Progress() {
+    if (!decided_ || cancelled_ || !request_) return;
+    const qint64 received = request_->receivedBytes();
+    if (request_->totalBytes() > 0) operation_->total_ = request_->totalBytes();
+    if (received == operation_->received_) return;
+    operation_->received_ = received;
+    if (bar_ && barLine_ >= 0 && !request_->isFinished()) {
+      QString text = QStringLiteral("Downloading %1: %2").arg(QFileInfo(final_).fileName(), Size(received));
+      if (operation_->total_ > 0)
+        text += QStringLiteral(" of %1 (%2%)").arg(Size(operation_->total_)).arg(received * 100 / operation_->total_);
+      bar_->SetLine(barLine_, text);
+    }
+    ComPtr<EngineDownloadOperation> keep = operation_;
+    keep->RaiseBytes();
+  }
+
+  void StateChanged() {
+    if (!decided_ || cancelled_ || ended_ || !request_) return;
+    switch (request_->state()) {
+      case QWebEngineDownloadRequest::DownloadCompleted:
+        Progress();
+        Ended(MoveIntoPlace() ? COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED : COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED);
+        break;
+      case QWebEngineDownloadRequest::DownloadCancelled:
+      case QWebEngineDownloadRequest::DownloadInterrupted:
+        RemoveStaging();
+        Ended(COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED);
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool MoveIntoPlace() {
+    if (final_ == staging_) return true;
+    QDir().mkpath(QFileInfo(final_).absolutePath());
+    // A path the host chose replaces what is there; ours never exists.
+    if (QFileInfo::exists(final_)) QFile::remove(final_);
+    if (QFile::rename(staging_, final_)) return true;
+    RemoveStaging();
+    return false;
+  }
+
+  void RemoveStaging() {
+    QFile::remove(staging_);
+    QFile::remove(staging_ + QStringLiteral(".crdownload"));
+  }
+
+  void Ended(COREWEBVIEW2_DOWNLOAD_STATE state) {
+    if (ended_) return;
+    ended_ = true;
+    Reserved().erase(proposed_);
+    if (bar_ && barLine_ >= 0) {
+      bar_->SetLine(barLine_, state == COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED
+                                  ? QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(final_))
+                                  : QStringLiteral("Download of %1 failed").arg(QFileInfo(final_).fileName()));
+    }
+    ComPtr<EngineDownloadOperation> keep = operation_;
+    keep->state_ = state;
+    keep->RaiseState();
+  }
+
+  QPointer<QWebEngineDownloadRequest> request_;
+  std::weak_ptr<EngineDownloads::Raise> raise_;
+  QPointer<EngineDownloadBar> bar_;
+  int barLine_ = -1;
+  QString proposed_;
+  QString staging_;
+  QString final_;
+  ComPtr<EngineDownloadOperation> operation_;
+  ComPtr<EngineDownloadStartingArgs> args_;
+  bool asked_ = false;
+  bool decided_ = false;
+  bool cancelled_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+EngineDownloads::EngineDownloads(QWebEnginePage* page, QWidget* view, Raise raise)
+    : context_(new QObject), page_(page), view_(view), raise_(std::make_shared<Raise>(std::move(raise))) {
+  QObject::connect(page->profile(), &QWebEngineProfile::downloadRequested, context_,
+                   [this](QWebEngineDownloadRequest* request) { OnRequested(request); });
+}
+
+EngineDownloads::~EngineDownloads() {
+  raise_.reset();
+  delete context_;
+}
+
+QString EngineDownloads::DownloadFolder() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  if (folder.isEmpty()) folder = QDir::home().filePath(QStringLiteral("Downloads"));
+  QDir().mkpath(folder);
+  return folder;
+}
+
+QString EngineDownloads::UniquePath(const QString& folder, const QString& name) {
+  const QDir dir(folder);
+  QString candidate = dir.filePath(name);
+  if (!Taken(candidate)) return candidate;
+  const QFileInfo info(name);
+  const QString suffix = info.suffix();
+  const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+  for (int n = 1;; ++n) {
+    candidate = dir.filePath(QStringLiteral("%1 (%2)").arg(base).arg(n) + (suffix.isEmpty() ? QString() : u'.' + suffix));
+    if (!Taken(candidate)) return candidate;
+  }
+}
+
+void EngineDownloads::OnRequested(QWebEngineDownloadRequest* request) {
+  if (!request || request->page() != page_ || request->isSavePageDownload()) return;
+  // An interrupted transfer comes again with the same id: it goes on as decided.
+  if (!seen_.insert(request->id()).second) {
+    request->accept();
+    return;
+  }
+  if (!bar_ && view_) bar_ = new EngineDownloadBar(view_);
+  QString name = QFileInfo(request->suggestedFileName()).fileName();
+  if (name.isEmpty()) name = QStringLiteral("download");
+  new EngineDownload(request, raise_, bar_, UniquePath(DownloadFolder(), name));
+}
