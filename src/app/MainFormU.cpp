@@ -31,6 +31,10 @@ TEdgeBrowserMainForm::TEdgeBrowserMainForm(TComponent* Owner) : TForm(Owner) {
   } catch (...) {
     // The hint window dies with this half-built window.
     HintWindow = previousHint;
+    // Only the base classes' destructors run now: nothing may call back into
+    // this class on the way, and what no owner frees goes here.
+    OnDestroy = nullptr;
+    FreeHttpComponents();
     throw;
   }
 }
@@ -40,10 +44,17 @@ TEdgeBrowserMainForm::~TEdgeBrowserMainForm() {
   FWebResourceRequest.Reset();
   FPostDataIStream.Reset();
   FPostDataStream.reset();
+  FreeHttpComponents();
+  if (HintWindow && HintWindow->Owner() == this) HintWindow = nullptr;
+}
+
+void TEdgeBrowserMainForm::FreeHttpComponents() {
   delete http;
   delete NetHTTPRequest1;
   delete NetHTTPClient1;
-  if (HintWindow && HintWindow->Owner() == this) HintWindow = nullptr;
+  http = nullptr;
+  NetHTTPRequest1 = nullptr;
+  NetHTTPClient1 = nullptr;
 }
 
 void TEdgeBrowserMainForm::Dispatch(void* Message) {

@@ -278,6 +278,8 @@ class TEdgeBrowserMainForm : public TForm {
   // A menu item below Parent, bound to OnClick unless that is null (a submenu).
   TMenuItem* AddMenuItem(TMenuItem* Parent, const String& Name, const String& Caption, TMenuHandler OnClick,
                          TShortCut ShortCut = scNone);
+  // The HTTP components have no owner: the window frees them.
+  void FreeHttpComponents();
 
   // Harvesting: one script result by purpose; the source display; the
   // image loop; the folder and file path of one image.

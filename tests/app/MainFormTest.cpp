@@ -18,13 +18,14 @@ class MainFormTest : public AppTest {
 };
 
 TEST_F(MainFormTest, ConstructorPreparesTheWebViewAndTheWindow) {
-  const int64_t timerRequests = TimerPeriodRequests();
+  std::vector<UINT> timerPeriods = TimerPeriodsGranted();
   TEdgeBrowserMainForm* form = NewWindow(false);
   EXPECT_TRUE(form->FFullScreenAllowed);
   EXPECT_FALSE(form->FBlockImages);
   EXPECT_EQ(form->FScriptPurpose, 0);
   EXPECT_EQ(form->EdgeBrowser->UserDataFolder(), Dir() + u"/CustomCache");
-  EXPECT_EQ(TimerPeriodRequests(), timerRequests + 1);
+  timerPeriods.push_back(1);
+  EXPECT_EQ(TimerPeriodsGranted(), timerPeriods) << "the finest period";
   EXPECT_TRUE(AcceptsDroppedFiles(form->Handle()));
   EXPECT_EQ(form->EdgeBrowser->BrowserControlState(), TBrowserControlState::Creating);
   ASSERT_NE(runtime.LastEnvironmentRequest(), nullptr);
@@ -63,21 +64,27 @@ TEST_F(MainFormTest, EveryWindowTakesOverTheHintWindowAndAddsATimerRequest) {
   THintWindow* firstHint = HintWindow;
   ASSERT_NE(firstHint, nullptr);
   EXPECT_EQ(firstHint->Owner(), first);
-  const int64_t timerRequests = TimerPeriodRequests();
+  const size_t timerPeriods = TimerPeriodsGranted().size();
   TEdgeBrowserMainForm* second = NewWindow();
   EXPECT_NE(HintWindow, firstHint);
   EXPECT_EQ(HintWindow->Owner(), second);
-  EXPECT_EQ(TimerPeriodRequests(), timerRequests + 1);
+  EXPECT_EQ(TimerPeriodsGranted().size(), timerPeriods + 1);
 }
 
-TEST_F(MainFormTest, TimerResolutionStopsAtTheFirstAcceptedPeriod) {
-  SetTimerMinimumPeriod(5);
-  const int64_t before = TimerPeriodRequests();
-  RaiseTimerResolution();
-  EXPECT_EQ(TimerPeriodRequests(), before + 1);
-  SetTimerMinimumPeriod(0);  // every period refused
-  RaiseTimerResolution();
-  EXPECT_EQ(TimerPeriodRequests(), before + 1);
+TEST_F(MainFormTest, TimerResolutionTakesTheFinestPeriodUpTo1000) {
+  struct Row {
+    UINT minimum;  // 0: every period refused
+    std::vector<UINT> granted;
+  };
+  const Row rows[] = {{1, {1}}, {5, {5}}, {16, {16}}, {1000, {1000}}, {1001, {}}, {0, {}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.minimum);
+    SetTimerMinimumPeriod(row.minimum);
+    std::vector<UINT> expected = TimerPeriodsGranted();
+    RaiseTimerResolution();
+    expected.insert(expected.end(), row.granted.begin(), row.granted.end());
+    EXPECT_EQ(TimerPeriodsGranted(), expected);
+  }
   SetTimerMinimumPeriod(1);
 }
 

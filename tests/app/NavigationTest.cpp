@@ -133,8 +133,11 @@ TEST_F(NavigationTest, NavigationStartingOrder) {
     if (c.page) {
       EXPECT_EQ(wv->NavigatedStrings(), std::vector<String>{*c.page});
       // Cancelled first, then the page asked for.
-      auto put = std::find(r.calls.begin(), r.calls.end(), "put_Cancel");
-      EXPECT_NE(put, r.calls.end());
+      const auto put = std::find(r.order.begin(), r.order.end(), "put_Cancel");
+      const auto page = std::find(r.order.begin(), r.order.end(), "NavigateToString");
+      ASSERT_NE(page, r.order.end());
+      EXPECT_LT(put, page) << testing::PrintToString(r.order);
+      EXPECT_EQ(std::count(r.order.begin(), r.order.end(), "NavigateToString"), 1);
     } else {
       EXPECT_TRUE(wv->NavigatedStrings().empty());
     }
@@ -251,17 +254,24 @@ TEST_F(NavigationTest, EnabledStateThroughTheLifeOfTheAddressBar) {
   EXPECT_EQ(states(), (V{false, true, true, false, true, true}));
 }
 
-TEST_F(NavigationTest, ButtonsDriveTheWebView) {
+TEST_F(NavigationTest, EachButtonMakesItsOneCall) {
   TEdgeBrowserMainForm* form = NewWindow();
   ScriptedWebView* wv = WebViewOf(form);
-  form->tbBack->Click();
-  form->tbForward->Click();
-  form->tbReload->Click();
-  form->tbCancel->Click();
-  EXPECT_EQ(wv->CallCount("GoBack"), 1);
-  EXPECT_EQ(wv->CallCount("GoForward"), 1);
-  EXPECT_EQ(wv->CallCount("Reload"), 1);
-  EXPECT_EQ(wv->CallCount("Stop"), 1);
+  ASSERT_NE(wv, nullptr);
+  struct Row {
+    TToolButton* button;
+    const char* call;
+  };
+  const Row rows[] = {
+      {form->tbBack, "GoBack"}, {form->tbForward, "GoForward"}, {form->tbReload, "Reload"}, {form->tbCancel, "Stop"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.call);
+    const size_t before = wv->Calls().size();
+    row.button->Click();
+    std::vector<std::string> made;
+    for (size_t i = before; i < wv->Calls().size(); ++i) made.push_back(wv->Calls()[i].method);
+    EXPECT_EQ(made, std::vector<std::string>{row.call});
+  }
 }
 
 TEST_F(NavigationTest, SourceChangedFollowsTheControlsAddress) {

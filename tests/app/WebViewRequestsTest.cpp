@@ -166,37 +166,47 @@ TEST_F(WebViewRequestsTest, ProcessFailureKinds) {
   EXPECT_EQ(runtime.ControllerCount(), 1);
 }
 
-TEST_F(WebViewRequestsTest, BrowserProcessExitAnsweredNoLeavesTheWebView) {
-  dialogs->QueueAnswer(IDNO);
-  wv->RaiseProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
-  ASSERT_EQ(dialogs->Records().size(), 1u);
-  const auto& box = dialogs->Records()[0];
-  EXPECT_EQ(box.kind, Kind::MessageBox);
-  EXPECT_EQ(box.text, u"Browser process exited unexpectedly. Recreate webview?");
-  EXPECT_EQ(box.caption, u"Browser process exited");
-  EXPECT_EQ(box.flags, 0x24u);
-  runtime.Pump();
-  EXPECT_EQ(runtime.ControllerCount(), 1);
-  EXPECT_FALSE(wv->IsClosed());
-  EXPECT_EQ(form->EdgeBrowser->DefaultInterface(), static_cast<ICoreWebView2*>(wv));
-}
-
-TEST_F(WebViewRequestsTest, BrowserProcessExitAnsweredYesRecreatesAndReopensThePage) {
-  wv->SetSource(u"http://127.0.0.1:1/page");
-  dialogs->QueueAnswer(IDYES);
-  wv->RaiseProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
-  EXPECT_TRUE(wv->IsClosed());
-  runtime.Pump();
-  ASSERT_EQ(runtime.ControllerCount(), 2);
-  ScriptedWebView* fresh = runtime.LastWebView();
-  ASSERT_NE(fresh, wv);
-  EXPECT_EQ(form->EdgeBrowser->DefaultInterface(), static_cast<ICoreWebView2*>(fresh));
-  ASSERT_FALSE(fresh->Navigations().empty());
-  EXPECT_EQ(fresh->Navigations().back(), u"http://127.0.0.1:1/page");
-  // The creation went through the window's creation handler again.
-  EXPECT_TRUE(form->edtAddress->Enabled());
-  ASSERT_EQ(fresh->Filters().size(), 1u);
-  EXPECT_EQ(fresh->Filters()[0].context, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE);
+TEST_F(WebViewRequestsTest, BrowserProcessExitAskedAndOnlyYesRecreates) {
+  struct Row {
+    int answer;
+    bool recreated;
+  };
+  // Every answer but Yes counts as No, 0 (the box could not be shown) included.
+  const Row rows[] = {{IDYES, true}, {IDNO, false}, {IDCANCEL, false}, {IDOK, false}, {0, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answer);
+    TEdgeBrowserMainForm* window = NewWindow();
+    ScriptedWebView* shown = WebViewOf(window);
+    ASSERT_NE(shown, nullptr);
+    shown->SetSource(u"http://127.0.0.1:1/page");
+    const int controllers = runtime.ControllerCount();
+    dialogs->ClearRecords();
+    dialogs->QueueAnswer(row.answer);
+    shown->RaiseProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    ASSERT_EQ(dialogs->Records().size(), 1u);
+    const auto& box = dialogs->Records()[0];
+    EXPECT_EQ(box.kind, Kind::MessageBox);
+    EXPECT_EQ(box.text, u"Browser process exited unexpectedly. Recreate webview?");
+    EXPECT_EQ(box.caption, u"Browser process exited");
+    EXPECT_EQ(box.flags, 0x24u);
+    EXPECT_EQ(shown->IsClosed(), row.recreated);
+    runtime.Pump();
+    if (!row.recreated) {
+      EXPECT_EQ(runtime.ControllerCount(), controllers);
+      EXPECT_EQ(window->EdgeBrowser->DefaultInterface(), static_cast<ICoreWebView2*>(shown));
+      continue;
+    }
+    ASSERT_EQ(runtime.ControllerCount(), controllers + 1);
+    ScriptedWebView* fresh = runtime.LastWebView();
+    ASSERT_NE(fresh, shown);
+    EXPECT_EQ(window->EdgeBrowser->DefaultInterface(), static_cast<ICoreWebView2*>(fresh));
+    ASSERT_FALSE(fresh->Navigations().empty());
+    EXPECT_EQ(fresh->Navigations().back(), u"http://127.0.0.1:1/page");
+    // The creation went through the window's creation handler again.
+    EXPECT_TRUE(window->edtAddress->Enabled());
+    ASSERT_EQ(fresh->Filters().size(), 1u);
+    EXPECT_EQ(fresh->Filters()[0].context, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE);
+  }
 }
 
 // ---- script dialogs ----

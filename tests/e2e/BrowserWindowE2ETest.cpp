@@ -148,10 +148,12 @@ TEST_F(BrowserWindowE2E, EveryHostNameResolvesToThisMachine) {
 TEST_F(BrowserWindowE2E, BlockedFrameIsCancelledSilently) {
   server.ServeBytes("/frames",
                     "<html><body>outer<iframe id=f src='http://doubleclick.net:" + std::to_string(server.Port()) +
-                        "/blocked'></iframe></body></html>",
+                        "/blocked'></iframe><iframe id=g src='/allowed'></iframe></body></html>",
                     "text/html");
+  server.ServeBytes("/allowed", "<html><body>allowed</body></html>", "text/html");
   TEdgeBrowserMainForm* form = OpenWindow("/frames");
-  Spin(1000);
+  // The frame after the blocked one shows the frames were asked for.
+  ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/allowed") == 1; }));
   EXPECT_EQ(server.RequestCount("/blocked"), 0);
   EXPECT_EQ(form->edtAddress->Text(), server.UrlW("/frames"));
 }

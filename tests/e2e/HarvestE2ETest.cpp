@@ -69,7 +69,9 @@ class HarvestE2E : public EngineWindowTest {
   TEdgeBrowserMainForm* OpenPage() {
     TEdgeBrowserMainForm* form = OpenWindow("/page", "OutpFolder=" + out + "\r\n");
     // The page's own image loads are done before the harvest counts requests.
-    WaitFor([&] { return RunScript(form, u"Array.from(document.images).every(i => i.complete)") == u"true"; });
+    EXPECT_TRUE(
+        WaitFor([&] { return RunScript(form, u"Array.from(document.images).every(i => i.complete)") == u"true"; }))
+        << "the page's images did not finish loading";
     server.ResetCounts();
     return form;
   }

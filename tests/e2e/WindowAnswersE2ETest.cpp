@@ -136,26 +136,24 @@ TEST_F(WindowAnswersE2E, PermissionQuestionAndThePagesAnswer) {
 }
 
 TEST_F(WindowAnswersE2E, NewWindowIsAskedForAndRefusedOrOpened) {
-  ServeScriptPage("/opener", "window.open('/popup'); document.title = 'asked';");
+  ServeScriptPage("/refused-opener", "window.open('/refused-popup'); document.title = 'asked';");
+  ServeScriptPage("/opener", "window.open('/popup'); document.title = 'asked again';");
   TEdgeBrowserMainForm* form = OpenWindow("/");
 
   dialogs->QueueAnswer(mrNo);
-  form->EdgeBrowser->Navigate(server.UrlW("/opener"));
+  form->EdgeBrowser->Navigate(server.UrlW("/refused-opener"));
   ASSERT_TRUE(WaitForCaption(form, u"asked"));
   ASSERT_EQ(dialogs->Count(Kind::MessageDlg), 1);
   EXPECT_EQ(dialogs->Last(Kind::MessageDlg)->text, u"Allow new window");
   EXPECT_EQ(dialogs->Last(Kind::MessageDlg)->dlgType, mtConfirmation);
-  Spin(1500);
-  EXPECT_EQ(server.RequestCount("/popup"), 0);
-  EXPECT_EQ(WindowsTitled(QStringLiteral("Popup")), 0);
 
+  // The window allowed next loads after the refused one would have.
   dialogs->QueueAnswer(mrYes);
-  RunScript(form, u"document.title = 'again'");
-  ASSERT_TRUE(WaitForCaption(form, u"again"));
   form->EdgeBrowser->Navigate(server.UrlW("/opener"));
-  ASSERT_TRUE(WaitForCaption(form, u"asked"));
+  ASSERT_TRUE(WaitForCaption(form, u"asked again"));
   EXPECT_EQ(dialogs->Count(Kind::MessageDlg), 2);
   EXPECT_TRUE(WaitFor([&] { return server.RequestCount("/popup") == 1; })) << "the opened window loaded nothing";
+  EXPECT_EQ(server.RequestCount("/refused-popup"), 0);
   // The page opened in a window of the runtime's own, which then closed itself.
   EXPECT_TRUE(WaitFor([&] { return WindowsTitled(QStringLiteral("Popup")) == 1; }, 10000));
   EXPECT_TRUE(WaitFor([&] { return WindowsTitled(QStringLiteral("Popup")) == 0; }, 10000));
@@ -186,12 +184,20 @@ TEST_F(WindowAnswersE2E, PageProcessKilledBySignalAndAnsweredNoStaysDead) {
   const UINT pid = form->EdgeBrowser->BrowserProcessID();
   ASSERT_NE(pid, 0u);
   const int served = server.RequestCount("/");
+  server.ServeBytes("/second", "<html><head><title>Zweite</title></head><body>second</body></html>", "text/html");
+  ICoreWebView2* dead = form->EdgeBrowser->DefaultInterface();
   dialogs->QueueAnswer(IDNO);
   ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
   ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) >= 1; }, 30000));
   EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Browser process exited unexpectedly. Recreate webview?");
-  Spin(500);
-  EXPECT_EQ(server.RequestCount("/"), served) << "No leaves the dead web view alone";
+  // No leaves the dead web view alone: no new one, and a page asked for next
+  // arrives with no reload of the old one before it.
+  EXPECT_EQ(form->EdgeBrowser->DefaultInterface(), dead);
+  EXPECT_TRUE(form->EdgeBrowser->WebViewCreated());
+  form->EdgeBrowser->Navigate(server.UrlW("/second"));
+  ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/second") == 1; }, 30000));
+  EXPECT_EQ(server.RequestCount("/"), served);
+  EXPECT_EQ(form->EdgeBrowser->DefaultInterface(), dead);
   EXPECT_EQ(dialogs->Count(Kind::MessageBox), 1);
 }
 

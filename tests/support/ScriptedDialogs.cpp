@@ -40,7 +40,6 @@ int ScriptedDialogs::MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgB
   Record r;
   r.kind = Kind::MessageDlg;
   r.text = Msg;
-  r.caption = DlgType == mtConfirmation ? String(SMsgDlgConfirm) : String();
   r.dlgType = DlgType;
   r.buttons = Buttons;
   r.helpCtx = HelpCtx;
@@ -65,8 +64,7 @@ bool ScriptedDialogs::InputQuery(const String& Caption, const String& Prompt, St
     Input in = inputs_.front();
     inputs_.pop_front();
     r.accepted = in.ok;
-    // The real field takes no more than this.
-    if (in.ok) r.result = in.text.substr(0, InputQueryMaxLength);
+    if (in.ok) r.result = in.text;
   }
   r.answer = r.accepted ? mrOk : mrCancel;
   if (r.accepted) Value = r.result;

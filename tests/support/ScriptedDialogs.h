@@ -1,5 +1,7 @@
 #pragma once
-// A dialog service for tests: records every dialog and answers from queues.
+// A dialog service for tests: records every dialog as the program's road
+// hands it over and answers from queues. What the real dialogs add (their
+// titles, the input field's limit) is the Qt service's, tested there.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -16,7 +18,7 @@ class ScriptedDialogs : public TDialogService {
   struct Record {
     Kind kind = Kind::MessageBox;
     String text;     // message text, or the prompt of an input query
-    String caption;  // caption or title
+    String caption;  // caption or title as handed over (a message dialog has none)
     UINT flags = 0;  // MessageBox flags
     TMsgDlgType dlgType = mtCustom;
     TMsgDlgButtons buttons;

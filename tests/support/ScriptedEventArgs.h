@@ -45,16 +45,22 @@ inline HRESULT GiveDeferral(ComPtr<Deferral>& deferral, ICoreWebView2Deferral** 
   return OutRef<ICoreWebView2Deferral>(deferral.Get(), out);
 }
 
-// The call log every arguments object keeps.
+// The call log every arguments object keeps; a raise may have it copied into
+// a log shared with the web view, to see the order across both.
 class CallLog {
  public:
   const std::vector<std::string>& Calls() const { return calls_; }
+  void Mirror(std::vector<std::string>* shared) { shared_ = shared; }
 
  protected:
-  void Note(const char* method) { calls_.emplace_back(method); }
+  void Note(const char* method) {
+    calls_.emplace_back(method);
+    if (shared_) shared_->emplace_back(method);
+  }
 
  private:
   std::vector<std::string> calls_;
+  std::vector<std::string>* shared_ = nullptr;
 };
 
 class WebResourceResponse : public RuntimeClass<ICoreWebView2WebResourceResponse> {

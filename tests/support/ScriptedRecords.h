@@ -85,6 +85,8 @@ struct NavStartResult : ScriptedRaise {
   // Every value handed to put_Cancel (refused ones included), in order.
   std::vector<BOOL> cancelWrites;
   UINT64 navigationId = 0;
+  // The handlers' calls on the arguments and on the web view, in the order made.
+  std::vector<std::string> order;
 };
 
 struct NewWindowOptions {

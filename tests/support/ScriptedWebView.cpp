@@ -183,6 +183,7 @@ HRESULT ScriptedWebView::Enter(const char* method, StringView argument) {
   }
   // A closed web view refuses everything but unsubscribing and closing again.
   if (SUCCEEDED(hr) && closed_ && name != "Close" && name.rfind("remove_", 0) != 0) hr = HRESULT_INVALID_STATE;
+  if (order_) order_->push_back(name);
   calls_.push_back({std::move(name), String(argument), hr});
   return hr;
 }
@@ -239,8 +240,13 @@ NavStartResult ScriptedWebView::RaiseNavigationStarting(const String& uri, bool 
   auto args = Make<NavigationStartingArgs>(uri, userInitiated, id, options);
   NavStartResult r;
   r.navigationId = id;
+  std::vector<std::string>* outer = order_;
+  order_ = &r.order;
+  args->Mirror(&r.order);
   auto& list = options.frame ? events_.FrameNavigationStarting : events_.NavigationStarting;
   r.handlersCalled = list.Raise(this, args.Get());
+  args->Mirror(nullptr);
+  order_ = outer;
   r.calls = args->Calls();
   r.cancel = args->cancel;
   r.cancelWrites = args->cancelWrites;

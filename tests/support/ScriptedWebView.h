@@ -234,6 +234,8 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2_16> {
   std::vector<COREWEBVIEW2_PRINT_DIALOG_KIND> printDialogs_;
   std::vector<ScriptedPostedRequest> posted_;
 
+  // While a raise watches the order, every call is also noted here.
+  std::vector<std::string>* order_ = nullptr;
   std::map<std::string, std::deque<HRESULT>> failNext_;
   std::map<std::string, HRESULT> failAlways_;
   WebViewEventLists events_;

@@ -197,44 +197,56 @@ TEST_F(QtDialogsTest, FileDialogFiltersAndSaveWithDefaultExtension) {
 
 class ScriptedDialogsTest : public UiTest {};
 
-TEST_F(ScriptedDialogsTest, RecordsEveryDialogAndAnswersFromTheQueues) {
-  dialogs->QueueAnswer(IDYES);
-  dialogs->QueueAnswer(mrNo);
-  dialogs->QueueInput(true, String(300, u'z'));
+// The library's dialog calls hand the service what they were given and
+// return its answer as it came, whatever it is.
+TEST_F(ScriptedDialogsTest, DialogCallsHandTheServiceTheirArgumentsAndReturnItsAnswer) {
+  for (int answer : {IDYES, IDNO, IDCANCEL, 0, 42}) {
+    SCOPED_TRACE(answer);
+    dialogs->ClearRecords();
+    dialogs->QueueAnswer(answer);
+    dialogs->QueueAnswer(answer);
+    EXPECT_EQ(Application->MessageBox(u"Crash?\n%s", u"Process failed", 0x24), answer);
+    EXPECT_EQ(MessageDlg(u"Download?", mtConfirmation, TMsgDlgButtons() << mbYes << mbNo, 7), answer);
+    const auto& r = dialogs->Records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].kind, ScriptedDialogs::Kind::MessageBox);
+    EXPECT_EQ(r[0].text, u"Crash?\n%s");
+    EXPECT_EQ(r[0].caption, u"Process failed");
+    EXPECT_EQ(r[0].flags, 0x24u);
+    EXPECT_EQ(r[1].kind, ScriptedDialogs::Kind::MessageDlg);
+    EXPECT_EQ(r[1].text, u"Download?");
+    EXPECT_EQ(r[1].dlgType, mtConfirmation);
+    EXPECT_TRUE(r[1].buttons == (TMsgDlgButtons{mbYes, mbNo}));
+    EXPECT_EQ(r[1].helpCtx, 7);
+  }
+
+  dialogs->ClearRecords();
+  ShowMessage(u"Done");
+  ASSERT_EQ(dialogs->Records().size(), 1u);
+  EXPECT_EQ(dialogs->Records()[0].kind, ScriptedDialogs::Kind::MessageDlg);
+  EXPECT_EQ(dialogs->Records()[0].text, u"Done");
+  EXPECT_EQ(dialogs->Records()[0].dlgType, mtCustom);
+  EXPECT_TRUE(dialogs->Records()[0].buttons == (TMsgDlgButtons{mbOK}));
+}
+
+TEST_F(ScriptedDialogsTest, InputQueryHandsOverThePresetAndTakesTheAnswer) {
+  const String typed(300, u'z');  // the library passes it on: the real field is what cuts
+  dialogs->QueueInput(true, typed);
   dialogs->QueueInput(false, u"ignored");
-  EXPECT_EQ(Application->MessageBox(u"Crash?", u"Process failed", 0x24), IDYES);
-  EXPECT_EQ(MessageDlg(u"Download?", mtConfirmation, TMsgDlgButtons() << mbYes << mbNo, 0), mrNo);
   String v = u"preset";
   EXPECT_TRUE(InputQuery(u"Post data", u"Enter post data:", v));
-  EXPECT_EQ(v.size(), 255u) << "as the real field would";
+  EXPECT_EQ(v, typed);
   String w = u"keep";
   EXPECT_FALSE(InputQuery(u"Post data", u"Enter post data:", w));
   EXPECT_EQ(w, u"keep");
   EXPECT_TRUE(dialogs->QueuesEmpty());
-  // Empty queues give the defaults, and are recorded too.
-  EXPECT_EQ(Application->MessageBox(u"t", u"c", 0x34), IDOK);
-  EXPECT_EQ(MessageDlg(u"m", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0), mrCancel);
-  String x = u"x";
-  EXPECT_FALSE(InputQuery(u"c", u"p", x));
-
   const auto& r = dialogs->Records();
-  ASSERT_EQ(r.size(), 7u);
-  EXPECT_EQ(r[0].kind, ScriptedDialogs::Kind::MessageBox);
-  EXPECT_EQ(r[0].text, u"Crash?");
-  EXPECT_EQ(r[0].caption, u"Process failed");
-  EXPECT_EQ(r[0].flags, 0x24u);
-  EXPECT_EQ(r[1].kind, ScriptedDialogs::Kind::MessageDlg);
-  EXPECT_EQ(r[1].dlgType, mtConfirmation);
-  EXPECT_TRUE(r[1].buttons == (TMsgDlgButtons{mbYes, mbNo}));
-  EXPECT_EQ(r[1].caption, u"確認");
-  EXPECT_EQ(r[2].value, u"preset");
-  EXPECT_EQ(r[2].text, u"Enter post data:");
-  EXPECT_TRUE(r[2].accepted);
-  EXPECT_FALSE(r[3].accepted);
-  EXPECT_EQ(r[4].answer, IDOK);
-  EXPECT_EQ(r[5].answer, mrCancel);
-  EXPECT_FALSE(r[6].accepted);
-  EXPECT_EQ(dialogs->Count(ScriptedDialogs::Kind::InputQuery), 3);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].kind, ScriptedDialogs::Kind::InputQuery);
+  EXPECT_EQ(r[0].caption, u"Post data");
+  EXPECT_EQ(r[0].text, u"Enter post data:");
+  EXPECT_EQ(r[0].value, u"preset");
+  EXPECT_EQ(r[1].value, u"keep");
 }
 
 TEST_F(ScriptedDialogsTest, FileDialogComponentsGoThroughTheService) {

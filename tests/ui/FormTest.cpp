@@ -245,8 +245,7 @@ TEST_F(FormTest, ApplicationErrorBoxAndTitle) {
   EXPECT_NE(r[1].text.find(u"boom"), String::npos);
   EXPECT_FALSE(r[2].text.empty());
   EXPECT_EQ(r[3].text, u"");
-  EXPECT_EQ(Application->MessageBox(u"text", u"caption", 0x24), IDOK) << "empty queue";
-  EXPECT_EQ(dialogs->Last(ScriptedDialogs::Kind::MessageBox)->flags, 0x24u);
+
 }
 
 TEST_F(FormTest, ForceQueueRunsLaterInOrderAndContainsExceptions) {

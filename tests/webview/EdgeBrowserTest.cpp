@@ -146,6 +146,53 @@ TEST_F(EdgeBrowserTest, LocationUrlHidesTheBlankPageInAnyCase) {
   EXPECT_TRUE(browser.CanGoBack());
 }
 
+TEST_F(EdgeBrowserTest, ReadsComeFromTheWebViewAndAFailedReadGivesTheEmptyValue) {
+  browser.Navigate(u"");
+  runtime.Pump();
+  ScriptedWebView* wv = runtime.LastWebView();
+  ASSERT_NE(wv, nullptr);
+  wv->SetDocumentTitle(u"タイトル");
+  wv->SetCanGoBack(false);
+  wv->SetCanGoForward(true);
+  wv->SetBrowserProcessId(99);
+  EXPECT_EQ(browser.DocumentTitle(), u"タイトル");
+  EXPECT_FALSE(browser.CanGoBack());
+  EXPECT_TRUE(browser.CanGoForward());
+  EXPECT_EQ(browser.BrowserProcessID(), 99u);
+  const int64_t texts = CoTaskMemLiveBlocks();
+  for (const char* read : {"get_DocumentTitle", "get_CanGoForward", "get_BrowserProcessId"}) wv->Fail(read, E_FAIL);
+  EXPECT_EQ(browser.DocumentTitle(), u"");
+  EXPECT_FALSE(browser.CanGoForward());
+  EXPECT_EQ(browser.BrowserProcessID(), 0u);
+  EXPECT_EQ(CoTaskMemLiveBlocks(), texts);
+}
+
+TEST_F(EdgeBrowserTest, VersionInfoAsksTheInstallationUntilAnEnvironmentAnswers) {
+  struct Row {
+    const char16_t* folder;
+    const char16_t* installed;  // "": none
+    const char16_t* info;
+  };
+  const Row rows[] = {{u"", u"101.0.1", u"101.0.1"}, {u"/opt/e", u"101.0.2", u"101.0.2"}, {u"/opt/none", u"", u""}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ToUtf8(row.folder));
+    TCustomEdgeBrowser b;
+    b.SetBrowserExecutableFolder(row.folder);
+    runtime.SetAvailableVersion(row.installed);
+    const size_t asked = runtime.VersionQueries().size();
+    EXPECT_EQ(b.BrowserVersionInfo(), row.info);
+    ASSERT_EQ(runtime.VersionQueries().size(), asked + 1);
+    EXPECT_EQ(runtime.VersionQueries().back(), row.folder);
+  }
+  runtime.SetAvailableVersion(u"101.0.1");
+  runtime.SetBrowserVersion(u"102.0.5005.177");
+  browser.Navigate(u"");
+  runtime.Pump();
+  const size_t asked = runtime.VersionQueries().size();
+  EXPECT_EQ(browser.BrowserVersionInfo(), u"102.0.5005.177") << "the environment's own version";
+  EXPECT_EQ(runtime.VersionQueries().size(), asked);
+}
+
 TEST_F(EdgeBrowserTest, UnboundEventsAreNotRaisedAndHandlerExceptionsStayInside) {
   browser.Navigate(u"");
   runtime.Pump();

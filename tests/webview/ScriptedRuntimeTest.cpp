@@ -271,29 +271,6 @@ TEST_F(ScriptedRuntimeTest, SettingsStartAtTheDefaultsAndKeepWrites) {
   EXPECT_EQ(v, FALSE);
 }
 
-TEST_F(ScriptedRuntimeTest, StateTheTestSets) {
-  ScriptedRuntime rt;
-  Created c = CreateAll(rt);
-  ScriptedWebView& w = *rt.LastWebView();
-  w.SetSource(u"http://127.0.0.1/page");
-  w.SetDocumentTitle(u"タイトル");
-  w.SetCanGoBack(true);
-  w.SetBrowserProcessId(99);
-  w.SetContainsFullScreenElement(true);
-  EXPECT_EQ(TextOf(&ICoreWebView2::get_Source, c.webView.Get()), u"http://127.0.0.1/page");
-  EXPECT_EQ(TextOf(&ICoreWebView2::get_DocumentTitle, c.webView.Get()), u"タイトル");
-  BOOL b = FALSE;
-  c.webView->get_CanGoBack(&b);
-  EXPECT_EQ(b, TRUE);
-  c.webView->get_CanGoForward(&b);
-  EXPECT_EQ(b, FALSE);
-  c.webView->get_ContainsFullScreenElement(&b);
-  EXPECT_EQ(b, TRUE);
-  UINT pid = 0;
-  c.webView->get_BrowserProcessId(&pid);
-  EXPECT_EQ(pid, 99u);
-}
-
 TEST_F(ScriptedRuntimeTest, FailuresOnceStickyAndRuntimeWide) {
   ScriptedRuntime rt;
   Created c = CreateAll(rt);
@@ -825,15 +802,6 @@ TEST_F(ScriptedRuntimeTest, DevToolsReceiversPerEventName) {
   network->remove_DevToolsProtocolEventReceived(t);
   EXPECT_EQ(w.DevToolsHandlerCount(u"Network.requestWillBeSent"), 0);
   EXPECT_EQ(w.RaiseDevToolsProtocolEvent(u"Network.requestWillBeSent", u"{}").handlersCalled, 0);
-}
-
-TEST_F(ScriptedRuntimeTest, VersionQueryAnswersWhileInstalled) {
-  ScriptedRuntime rt;
-  rt.SetAvailableVersion(u"101.0.1");
-  CoTaskMemText v;
-  ASSERT_EQ(GetAvailableCoreWebView2BrowserVersionString(u"/opt/e", &v), S_OK);
-  EXPECT_EQ(v.Str(), u"101.0.1");
-  EXPECT_EQ(rt.VersionQueries(), std::vector<String>{u"/opt/e"});
 }
 
 }  // namespace

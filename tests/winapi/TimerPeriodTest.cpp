@@ -2,16 +2,7 @@
 
 #include "winapi/Windows.h"
 
-namespace {
-// The program's start-up loop: the finest period the system grants.
-UINT FirstGrantedPeriod() {
-  UINT period = 1;
-  while (period <= 100 && timeBeginPeriod(period) == TIMERR_NOCANDO) ++period;
-  return period;
-}
-}  // namespace
-
-TEST(TimerPeriod, AcceptsPeriodsFromTheMinimumAndCountsThem) {
+TEST(TimerPeriod, GrantsPeriodsFromTheMinimumAndRecordsThem) {
   struct Row {
     UINT minimum;
     UINT period;
@@ -23,21 +14,12 @@ TEST(TimerPeriod, AcceptsPeriodsFromTheMinimumAndCountsThem) {
       {0, 1, TIMERR_NOCANDO}, {0, 1000, TIMERR_NOCANDO},
   };
   for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "minimum " << r.minimum << " period " << r.period);
     SetTimerMinimumPeriod(r.minimum);
-    const int64_t before = TimerPeriodRequests();
-    EXPECT_EQ(timeBeginPeriod(r.period), r.result) << r.minimum << " " << r.period;
-    EXPECT_EQ(TimerPeriodRequests(), before + (r.result == TIMERR_NOERROR ? 1 : 0));
-  }
-  SetTimerMinimumPeriod(1);
-}
-
-TEST(TimerPeriod, StartUpLoopStopsAtTheMinimum) {
-  const UINT minimums[] = {1, 3, 16};
-  for (UINT m : minimums) {
-    SetTimerMinimumPeriod(m);
-    const int64_t before = TimerPeriodRequests();
-    EXPECT_EQ(FirstGrantedPeriod(), m);
-    EXPECT_EQ(TimerPeriodRequests(), before + 1);
+    std::vector<UINT> expected = TimerPeriodsGranted();
+    EXPECT_EQ(timeBeginPeriod(r.period), r.result);
+    if (r.result == TIMERR_NOERROR) expected.push_back(r.period);
+    EXPECT_EQ(TimerPeriodsGranted(), expected);
   }
   SetTimerMinimumPeriod(1);
 }

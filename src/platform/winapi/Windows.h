@@ -65,8 +65,8 @@ int64_t CoTaskMemLiveBlocks();
 constexpr MMRESULT TIMERR_NOERROR = 0;
 constexpr MMRESULT TIMERR_NOCANDO = 97;
 MMRESULT timeBeginPeriod(UINT period);
-// Requests accepted so far (never released).
-int64_t TimerPeriodRequests();
+// The periods granted so far, in order (never released).
+std::vector<UINT> TimerPeriodsGranted();
 // Tests may make every period below `minimum` refused; 0 refuses all.
 void SetTimerMinimumPeriod(UINT minimum);
 

@@ -130,10 +130,11 @@ TEST_F(DevToolsChannelTest, EventsReachSubscribersWithoutADebuggingPort) {
                     "text/html");
   server.ServeBytes("/second", "<title>S</title><img src='/other.png'><script>console.log('hello-second')</script>",
                     "text/html");
-  CdpLog network, console;
+  CdpLog network, kept, console;
   ComPtr<ICoreWebView2DevToolsProtocolEventReceiver> networkReceiver;
   const EventRegistrationToken networkToken =
       Subscribe(u"Network.requestWillBeSent", &network, std::addressof(networkReceiver));
+  Subscribe(u"Network.requestWillBeSent", &kept);
   Subscribe(u"Runtime.consoleAPICalled", &console);
   ComPtr<ICoreWebView2DevToolsProtocolEventReceiver> again;
   ASSERT_EQ(S_OK, webView->GetDevToolsProtocolEventReceiver(u"Network.requestWillBeSent", &again));
@@ -154,13 +155,15 @@ TEST_F(DevToolsChannelTest, EventsReachSubscribersWithoutADebuggingPort) {
     EXPECT_EQ(std::string::npos, p.find('\n')) << "compact JSON expected: " << p;
   }
 
-  // Removing the handler stops delivery; the console subscription shows the
-  // second page's events did arrive.
+  // Removing a handler stops its delivery; the handler kept on the same
+  // event shows the second page's requests did arrive.
   ASSERT_EQ(S_OK, networkReceiver->remove_DevToolsProtocolEventReceived(networkToken));
   const size_t before = network.params.size();
   NavigateAndWait(server.Url("/second"));
-  ASSERT_TRUE(WaitFor([&] { return console.Has("hello-second"); }));
-  Spin(200);
+  ASSERT_TRUE(WaitFor([&] {
+    return kept.Has("\"url\":\"" + server.Url("/second") + "\"") &&
+           kept.Has("\"url\":\"" + server.Url("/other.png") + "\"") && console.Has("hello-second");
+  }));
   EXPECT_EQ(before, network.params.size());
 
   // No debugging port: the only port this process listens on is the test's server.
@@ -233,7 +236,7 @@ TEST_F(DevToolsChannelTest, DevToolsWindowKeepsSubscriptionsFlowing) {
 
   // With the window closed the same front end goes on serving.
   window->close();
-  Spin(100);
+  ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
   Reply reply;
   ASSERT_EQ(S_OK, Call(u"Runtime.evaluate", u"{\"expression\":\"console.log('closed-window')\"}", &reply));
   ASSERT_TRUE(WaitFor([&] { return reply.done && console.Has("closed-window"); }));
@@ -270,10 +273,10 @@ TEST_F(DevToolsChannelTest, PageMessagesReachTheHost) {
   // Neither a page's own imitation nor a replaced console gets through.
   messages.clear();
   Run("console.debug('tarnwick-webmessage:0000:s\"forged\"');"
-      "console.debug = function() {}; window.chrome.webview.postMessage('real')");
-  ASSERT_TRUE(WaitFor([&] { return !messages.empty(); }));
-  Spin(100);
-  ASSERT_EQ(1u, messages.size());
+      "console.debug = function() {}; window.chrome.webview.postMessage('real');"
+      "window.chrome.webview.postMessage('last')");
+  ASSERT_TRUE(WaitFor([&] { return !messages.empty() && messages.back().json == "\"last\""; }));
+  ASSERT_EQ(2u, messages.size());
   EXPECT_EQ("\"real\"", messages[0].json);
 
   // Switched off, nothing arrives; switched on again, messages flow.
@@ -284,8 +287,8 @@ TEST_F(DevToolsChannelTest, PageMessagesReachTheHost) {
   Run("window.chrome.webview.postMessage('muted')");
   ASSERT_EQ(S_OK, settings->put_IsWebMessageEnabled(TRUE));
   Run("window.chrome.webview.postMessage('heard')");
-  ASSERT_TRUE(WaitFor([&] { return !messages.empty(); }));
-  Spin(100);
+  // The muted message was posted before this one, so it would be here by now.
+  ASSERT_TRUE(WaitFor([&] { return !messages.empty() && messages.back().json == "\"heard\""; }));
   ASSERT_EQ(1u, messages.size());
   EXPECT_EQ("\"heard\"", messages[0].json);
 }

@@ -6,10 +6,13 @@
 #include "base/Streams.h"
 
 namespace {
-HRESULT CreateWith(TWebViewEnvironmentOptions options) {
+HRESULT CreateWith(TWebViewEnvironmentOptions options, int* completions) {
   return CreateCoreWebView2EnvironmentWithOptions(
       options, Callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-                   [](HRESULT, ICoreWebView2Environment*) { return S_OK; })
+                   [completions](HRESULT, ICoreWebView2Environment*) {
+                     ++*completions;
+                     return S_OK;
+                   })
                    .Get());
 }
 }  // namespace
@@ -31,15 +34,19 @@ TEST_F(EngineTest, EnvironmentChecksVersionAndBrowserFolder) {
       {u"", u"102.0.0.0", S_OK},
       {u"", u"103.0.1.2", HRESULT_FILE_NOT_FOUND},
   };
+  int started = 0;
+  int completed = 0;
   for (const auto& c : cases) {
     TWebViewEnvironmentOptions options;
     options.UserDataFolder = FromUtf8(folder_);
     options.BrowserExecutableFolder = c.browserFolder;
     options.TargetCompatibleBrowserVersion = c.target;
-    EXPECT_EQ(c.expected, CreateWith(options)) << Utf8(c.browserFolder) << " " << Utf8(c.target);
+    const HRESULT hr = CreateWith(options, &completed);
+    EXPECT_EQ(c.expected, hr) << Utf8(c.browserFolder) << " " << Utf8(c.target);
+    started += SUCCEEDED(hr);
   }
   EXPECT_EQ(HRESULT_FILE_NOT_FOUND, GetAvailableCoreWebView2BrowserVersionString(FromUtf8(folder_).c_str(), &version));
-  Spin(50);  // the successful creations complete
+  EXPECT_TRUE(WaitFor([&] { return completed == started; })) << "every creation started completes";
 }
 
 TEST_F(EngineTest, ControllerPlacesZoomsCapturesAndCloses) {
@@ -68,9 +75,10 @@ TEST_F(EngineTest, ControllerPlacesZoomsCapturesAndCloses) {
   ASSERT_TRUE(WaitFor([&] { return zooms.size() == 1; }));
   EXPECT_DOUBLE_EQ(2.0, zooms[0]);
   ASSERT_EQ(S_OK, controller->put_ZoomFactor(2.0));
-  Spin(100);
-  EXPECT_EQ(1u, zooms.size()) << "no change, no event";
+  // No change, no event: the next change's event comes alone.
   ASSERT_EQ(S_OK, controller->put_ZoomFactor(1.0));
+  ASSERT_TRUE(WaitFor([&] { return zooms.size() >= 2; }));
+  EXPECT_EQ((std::vector<double>{2.0, 1.0}), zooms);
 
   TMemoryStream png;
   auto stream = Make<TStreamAdapter>(&png, soReference);

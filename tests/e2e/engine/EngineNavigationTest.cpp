@@ -164,7 +164,6 @@ TEST_F(EngineTest, OnlyLinkClicksAfterARealPressAreUserInitiated) {
   server.ServeBytes("/next", Html("Next"), "text/html");
 
   NavigateAndWait(server.Url("/links"));
-  Spin(300);  // let the page paint so the press lands on the link
   log.clear();
   Run("document.getElementById('go').click()");
   ASSERT_TRUE(WaitFor([&] { return Count("completed") == 1; }));
@@ -172,7 +171,8 @@ TEST_F(EngineTest, OnlyLinkClicksAfterARealPressAreUserInitiated) {
   EXPECT_FALSE(log[IndexOf("starting")].flag) << "a script's click is no gesture";
 
   NavigateAndWait(server.Url("/links"));
-  Spin(300);
+  // The press lands on the link once the page has it under the point.
+  ASSERT_TRUE(WaitFor([&] { return Run("(document.elementFromPoint(200, 200) || {}).id") == "\"go\""; }));
   log.clear();
   auto* view = host_->findChild<QWebEngineView*>();
   ASSERT_NE(nullptr, view);

@@ -123,6 +123,7 @@ TEST_F(EngineTest, ScriptDialogsArriveWhileDefaultDialogsAreOff) {
 TEST_F(EngineTest, NewWindowRequestIsRefusedWhenHandled) {
   server.ServeBytes("/opener", "<title>O</title>", "text/html");
   server.ServeBytes("/popup", "<title>Popup</title>", "text/html");
+  server.ServeBytes("/refused", "<title>Refused</title>", "text/html");
   NavigateAndWait(server.Url("/opener"));
   std::vector<std::string> uris;
   bool refuse = true;
@@ -139,16 +140,16 @@ TEST_F(EngineTest, NewWindowRequestIsRefusedWhenHandled) {
                           .Get(),
                       &t));
 
-  Run("window.open('/popup'); 0");
+  Run("window.open('/refused'); 0");
   ASSERT_EQ(1u, uris.size());
-  EXPECT_EQ(server.Url("/popup"), uris[0]);
-  Spin(500);
-  EXPECT_EQ(0, server.RequestCount("/popup"));
+  EXPECT_EQ(server.Url("/refused"), uris[0]);
 
-  // Left to the default, the page opens in a window of the engine's own.
+  // Left to the default, the page opens in a window of the engine's own; it
+  // loads after the refused one would have.
   refuse = false;
   Run("window.open('/popup'); 0");
   ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/popup") == 1; }));
+  EXPECT_EQ(0, server.RequestCount("/refused"));
   EXPECT_EQ(2u, uris.size());
   QWidget* popup = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
