@@ -161,9 +161,9 @@ TEST_F(ScenarioPostTest, NoWebViewWhileTheEnvironmentExists) {
   TEdgeBrowserMainForm* form = NewWindow();
   ScriptedWebView* wv = WebViewOf(form);
   form->EdgeBrowser->CloseWebView();
-  ASSERT_EQ(form->EdgeBrowser->EnvironmentInterface(), nullptr);
-  // Our control lets its environment go with the web view, so this is the
-  // failure box; what matters is that nothing is sent.
+  // The control keeps the environment after Close WebView; with no web view to
+  // navigate, nothing may be sent.
+  ASSERT_NE(form->EdgeBrowser->EnvironmentInterface(), nullptr);
   Post(form, true, u"x");
   EXPECT_TRUE(wv->PostedRequests().empty());
 }

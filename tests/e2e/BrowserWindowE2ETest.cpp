@@ -117,6 +117,8 @@ TEST_F(BrowserWindowE2E, BlockedPageKeepsTheRefusedAddressOnEveryRoad) {
 
   form->EdgeBrowser->Navigate(server.UrlW("/second"));
   ASSERT_TRUE(WaitFor([&] { return form->edtAddress->Text() == server.UrlW("/second") && !blockedPageOnShow(); }));
+  // Past the second after the click in which a navigation still counts as the user's.
+  Spin(1100);
   RunScript(form, FromUtf8("location.href = '" + scripted + "'; 0"));
   ASSERT_TRUE(WaitFor(blockedPageOnShow));
   EXPECT_EQ(settledField(), FromUtf8(scripted)) << "a blocked address opened by script";
