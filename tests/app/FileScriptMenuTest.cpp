@@ -158,7 +158,9 @@ TEST_F(FileScriptMenuTest, SaveScreenshotCancelledOrImpossibleWritesNothing) {
     form->mniFileSaveScreenShot->Click();
     EXPECT_EQ(dialogs->Count(Kind::FileDialog), 1);
     EXPECT_FALSE(Exists(path));
-    if (ScriptedWebView* wv = WebViewOf(form)) EXPECT_TRUE(wv->Captures().empty());
+    if (ScriptedWebView* wv = WebViewOf(form)) {
+      EXPECT_TRUE(wv->Captures().empty());
+    }
     runtime.Pump();
     EXPECT_EQ(dialogs->Count(Kind::MessageBox), 0);
     FreeWindow(form);
@@ -270,8 +272,9 @@ TEST_F(FileScriptMenuTest, PrintToPdfWithoutWhatItNeedsDoesNothing) {
     form->mniFilePrintToPDF->Click();
     EXPECT_EQ(dialogs->Count(Kind::FileDialog), 1);
     local.Pump();
-    if (auto* wv = dynamic_cast<ScriptedWebView*>(form->EdgeBrowser->DefaultInterface()))
+    if (auto* wv = dynamic_cast<ScriptedWebView*>(form->EdgeBrowser->DefaultInterface())) {
       EXPECT_TRUE(wv->PdfPrints().empty());
+    }
     EXPECT_EQ(dialogs->Records().size(), 1u) << "no box follows";
     form->Free();
   }
