@@ -4,7 +4,7 @@
 
 #include "BrowserLayout.h"
 #include "UiFixture.h"
-#include "ui/WindowHandle.h"
+#include "qt/WindowHandle.h"
 
 namespace {
 struct Box {

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "engine/EngineWebView.h"
-#include "ui/WindowHandle.h"
+#include "qt/WindowHandle.h"
 
 namespace {
 constexpr double kMinZoom = 0.25;

@@ -7,8 +7,8 @@
 #include "engine/EngineDevToolsChannel.h"
 #include "engine/EnginePage.h"
 #include "engine/EngineSettings.h"
-#include "engine/EngineText.h"
 #include "engine/EngineWebView.h"
+#include "qt/QtText.h"
 
 EngineDevTools::EngineDevTools(QWebEnginePage* page, QWebEngineProfile* profile, ICoreWebView2* sender)
     : page_(page), profile_(profile), sender_(sender) {}

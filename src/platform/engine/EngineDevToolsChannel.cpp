@@ -9,7 +9,7 @@
 
 #include "engine/EngineDevToolsPage.h"
 #include "engine/EngineNonce.h"
-#include "engine/EngineText.h"
+#include "qt/QtText.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QWebEngineProfile>
 
 #include "engine/EngineDownloadBar.h"
-#include "engine/EngineText.h"
+#include "engine/EngineOut.h"
 #include "webview/EventList.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include "engine/EngineController.h"
-#include "engine/EngineText.h"
+#include "engine/EngineOut.h"
 #include "engine/EngineWebResourceRequest.h"
 #include "engine/EngineWebResourceResponse.h"
 #include "engine/EngineWebView.h"
-#include "ui/WindowHandle.h"
+#include "qt/WindowHandle.h"
 #include "webview/PrintSettings.h"
 
 EngineEnvironment::EngineEnvironment(std::shared_ptr<EngineProfileStore::Handle> profile,

@@ -3,7 +3,7 @@
 // each lives for one raise.
 #include <QString>
 
-#include "engine/EngineText.h"
+#include "engine/EngineOut.h"
 #include "webview/WebView2.h"
 
 class EngineDevToolsEventArgs : public RuntimeClass<ICoreWebView2DevToolsProtocolEventReceivedEventArgs> {

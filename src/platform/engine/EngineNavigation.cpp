@@ -11,10 +11,10 @@
 #include "engine/EnginePage.h"
 #include "engine/EngineProbeScript.h"
 #include "engine/EngineSettings.h"
-#include "engine/EngineText.h"
 #include "engine/EngineCaptureQueue.h"
 #include "engine/EngineWebResourceRequest.h"
 #include "engine/EngineWebView.h"
+#include "qt/QtText.h"
 #include "webview/Stream.h"
 
 namespace {

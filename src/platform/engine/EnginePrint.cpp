@@ -15,8 +15,8 @@
 
 #include "engine/EnginePage.h"
 #include "engine/EnginePrintJobs.h"
-#include "engine/EngineText.h"
 #include "engine/EngineWebView.h"
+#include "qt/QtText.h"
 #include "webview/PrintSettings.h"
 
 namespace {

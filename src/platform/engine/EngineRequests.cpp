@@ -8,8 +8,8 @@
 #include "engine/EnginePage.h"
 #include "engine/EnginePopupWindow.h"
 #include "engine/EngineRequestArgs.h"
-#include "engine/EngineText.h"
 #include "engine/EngineWebView.h"
+#include "qt/QtText.h"
 
 #include <QTimer>
 

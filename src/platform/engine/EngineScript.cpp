@@ -4,8 +4,8 @@
 
 #include "engine/EnginePage.h"
 #include "engine/EngineScriptResult.h"
-#include "engine/EngineText.h"
 #include "engine/EngineWebView.h"
+#include "qt/QtText.h"
 
 HRESULT EngineWebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
   RETURN_IF_FAILED(Alive());

@@ -5,9 +5,9 @@
 #include "engine/EngineMessageArgs.h"
 #include "engine/EnginePage.h"
 #include "engine/EngineSettings.h"
-#include "engine/EngineText.h"
 #include "engine/EngineWebMessages.h"
 #include "engine/EngineWebView.h"
+#include "qt/QtText.h"
 
 // Raised from the event loop, not inside the page's console callback.
 bool EngineWebView::OnWebMessageConsole(const QString& message) {

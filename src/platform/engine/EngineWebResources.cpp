@@ -2,10 +2,10 @@
 // registered filter to the host; a response the host puts blocks the request.
 #include <QWebEngineUrlRequestInfo>
 
-#include "engine/EngineText.h"
 #include "engine/EngineWebResourceArgs.h"
 #include "engine/EngineWebResourceRequest.h"
 #include "engine/EngineWebView.h"
+#include "qt/QtText.h"
 
 namespace {
 

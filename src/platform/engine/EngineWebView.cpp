@@ -18,6 +18,7 @@
 #include "engine/EngineEnvironment.h"
 #include "engine/EngineInputWatch.h"
 #include "engine/EngineNonce.h"
+#include "engine/EngineOut.h"
 #include "engine/EnginePage.h"
 #include "engine/EnginePopupWindow.h"
 #include "engine/EnginePrintJobs.h"
@@ -25,7 +26,6 @@
 #include "engine/EngineRequestInterceptor.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineStatusLine.h"
-#include "engine/EngineText.h"
 #include "engine/EngineWebMessages.h"
 
 EngineWebView::EngineWebView(EngineEnvironment* environment, QWidget* host)

@@ -12,7 +12,7 @@
 #include "engine/EngineEnvironment.h"
 #include "engine/EngineProfileStore.h"
 #include "engine/EngineProxy.h"
-#include "engine/EngineText.h"
+#include "qt/QtText.h"
 
 namespace {
 

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "qt/QtText.h"
 #include "ui/Form.h"
+#include "ui/HandlerGuard_p.h"
 #include "ui/Memo.h"
-#include "ui/QtBridge_p.h"
 #include "ui/QtDialogService.h"
 #include "webview/EdgeBrowser.h"
 

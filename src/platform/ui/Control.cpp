@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ui/QtBridge_p.h"
+#include "qt/QtText.h"
 #include "ui/WinControl.h"
-#include "ui/WindowHandle.h"
+#include "qt/WindowHandle.h"
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   font_.OnChange = [this] { ApplyFont(); };

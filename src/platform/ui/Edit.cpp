@@ -3,7 +3,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "ui/QtBridge_p.h"
+#include "qt/QtText.h"
+#include "ui/HandlerGuard_p.h"
 
 bool RunKeyPress(const std::function<void(TObject*, char16_t&)>& handler, TObject* sender, QKeyEvent* e,
                  char16_t& replacement, char16_t& original) {

@@ -12,9 +12,10 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "qt/QtText.h"
 #include "ui/Application.h"
+#include "ui/HandlerGuard_p.h"
 #include "ui/MainMenu.h"
-#include "ui/QtBridge_p.h"
 
 namespace {
 // The local files of a drag, or false when it carries anything else.

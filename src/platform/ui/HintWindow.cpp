@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <climits>
 
-#include "ui/QtBridge_p.h"
+#include "qt/QtText.h"
 
 namespace {
 // Room around the text: the border and a small margin.

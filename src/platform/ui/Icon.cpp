@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QImage>
 
-#include "ui/QtBridge_p.h"
+#include "qt/QtText.h"
 
 TIcon::TIcon() : icon_(std::make_unique<QIcon>()) {}
 TIcon::~TIcon() = default;

@@ -11,7 +11,8 @@
 
 #include "base/Exception.h"
 #include "base/Resources.h"
-#include "ui/QtBridge_p.h"
+#include "qt/QtText.h"
+#include "ui/HandlerGuard_p.h"
 
 namespace {
 class MemoWidget : public QPlainTextEdit {

@@ -5,8 +5,9 @@
 #include <QMenu>
 #include <algorithm>
 
+#include "qt/QtText.h"
+#include "ui/HandlerGuard_p.h"
 #include "ui/MainMenu.h"
-#include "ui/QtBridge_p.h"
 
 namespace {
 struct KeyPair {

@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QPainter>
 
-#include "ui/QtBridge_p.h"
+#include "qt/QtText.h"
 
 namespace {
 class PanelWidget : public QFrame {

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "qt/QtText.h"
 #include "ui/Application.h"
-#include "ui/QtBridge_p.h"
 
 namespace {
 QWidget* DialogParent() { return QApplication::activeWindow(); }

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "ui/QtBridge_p.h"
+#include "qt/QtText.h"
 
 TStaticText::TStaticText(TComponent* AOwner) : TWinControl(AOwner) {
   auto* label = new QLabel;

@@ -2,7 +2,7 @@
 
 #include <QStatusBar>
 
-#include "ui/QtBridge_p.h"
+#include "qt/QtText.h"
 
 TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner) {
   auto* bar = new QStatusBar;

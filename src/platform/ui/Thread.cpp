@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "ui/QtBridge_p.h"
+#include "ui/HandlerGuard_p.h"
 
 void TThread::ForceQueue(TThread*, std::function<void()> AMethod, int ADelay) {
   QCoreApplication* app = QCoreApplication::instance();

@@ -2,7 +2,8 @@
 
 #include <QToolButton>
 
-#include "ui/QtBridge_p.h"
+#include "qt/QtText.h"
+#include "ui/HandlerGuard_p.h"
 #include "ui/ToolBar.h"
 
 TToolButton::TToolButton(TComponent* AOwner) : TControl(AOwner) {

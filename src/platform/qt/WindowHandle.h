@@ -3,8 +3,8 @@
 // an id of its own instead: a native child would make each of its ancestors
 // native as well, and Qt then repaints and composes every one of those
 // windows apart, which slows the web view's start by tens of milliseconds.
-// Header-only, so the web-view runtime can find a host by its handle without
-// linking the class library.
+// Part of the Qt bridge, so the runtime can find a host widget by its handle
+// without knowing the class library.
 #include <QApplication>
 #include <QVariant>
 #include <QWidget>
