@@ -11,37 +11,23 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<String>;
-
-std::string Show(const Lines& lines) {
-  std::string out;
-  for (const auto& l : lines) out += "[" + ToUtf8(l) + "]\n";
-  return out;
-}
 
 const String kSaved = u"画像をダウンロードして保存しました: ";
 const String kInvalidPath = u"エラー: パスに無効な文字が含まれています";
 
-class DownloadTest : public HarvestTest {
+class DownloadTest : public ImageHarvestTest {
  protected:
   void SetUp() override {
-    HarvestTest::SetUp();
-    server.Get("/img/.*", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content("image at " + req.target, "image/png");
-    });
+    ImageHarvestTest::SetUp();
     // Where a dot segment leads: the client resolves /img/.. to /.
     server.ServeBytes("/", "image at /", "image/png");
-    out = MakeDir("out");
-    form->EdOutpFolder->SetText(out);
   }
-  String Img(const std::string& path) const { return server.UrlW("/img/" + path); }
   // Downloads into a fresh log; returns the log.
   Lines Download(const String& url) {
     form->Memo1->Clear();
     form->DownloadImage(url);
     return Log();
   }
-  String out;
 };
 
 TEST_F(DownloadTest, SavedDownloadLeavesItsFiveLines) {

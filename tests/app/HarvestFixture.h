@@ -9,6 +9,7 @@
 
 #include "support/AppFixture.h"
 #include "support/HttpServer.h"
+#include "support/Readers.h"
 
 class HarvestTest : public AppTest {
  protected:
@@ -20,31 +21,15 @@ class HarvestTest : public AppTest {
     ASSERT_NE(WebViewOf(form), nullptr);
   }
 
-  std::vector<String> Log() const {
-    std::vector<String> lines;
-    TStrings& memo = form->Memo1->Lines();
-    for (int i = 0; i < memo.Count(); ++i) lines.push_back(memo.Strings(i));
-    return lines;
-  }
+  Lines Log() const { return LogOf(form); }
 
   // The failure boxes of the downloads: their texts, in order.
-  std::vector<String> FailureBoxes() const {
-    std::vector<String> texts;
-    for (const auto& r : dialogs->Records())
-      if (IsFailureBox(r)) texts.push_back(r.text);
-    return texts;
-  }
+  std::vector<String> FailureBoxes() const { return dialogs->Texts(IsFailureBox); }
   static bool IsFailureBox(const ScriptedDialogs::Record& r);
 
   // Raises the script result as the web view would for the last script run.
   void Answer(const String& json) { ASSERT_TRUE(WebViewOf(form)->CompleteNextScript(json)); }
 
-  static std::string ReadFile(const String& path) {
-    std::ifstream in(ToUtf8(path), std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
   // Every regular file below the folder, relative to it, sorted.
   static std::vector<std::string> FilesIn(const String& folder) {
     std::vector<std::string> names;
@@ -63,6 +48,21 @@ class HarvestTest : public AppTest {
 
   HttpServer server;
   TEdgeBrowserMainForm* form = nullptr;
+};
+
+// A harvest window whose server answers every /img/ address with "image at "
+// and the target it was asked for, saving into the folder `out`.
+class ImageHarvestTest : public HarvestTest {
+ protected:
+  void SetUp() override {
+    HarvestTest::SetUp();
+    server.ServeByTarget("/img/.*", [](const std::string& target) { return "image at " + target; }, "image/png");
+    out = MakeDir("out");
+    form->EdOutpFolder->SetText(out);
+  }
+  String Img(const std::string& path) const { return server.UrlW("/img/" + path); }
+
+  String out;
 };
 
 // The failure box is the class library's plain message: no icon, one OK

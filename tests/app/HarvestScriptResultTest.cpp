@@ -14,26 +14,10 @@ const String kImagesScript = u"Array.from(document.querySelectorAll('img')).map(
 const String kStart = u"------------------";
 const String kEnd = u"=======";
 
-using Lines = std::vector<String>;
-
-std::string Show(const Lines& lines) {
-  std::string out;
-  for (const auto& l : lines) out += "[" + ToUtf8(l) + "]\n";
-  return out;
-}
 #define EXPECT_LOG(expected) EXPECT_EQ(Show(Log()), Show(expected))
 
-class ScriptResultTest : public HarvestTest {
+class ScriptResultTest : public ImageHarvestTest {
  protected:
-  void SetUp() override {
-    HarvestTest::SetUp();
-    server.Get("/img/.*", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content("image at " + req.target, "image/png");
-    });
-    out = MakeDir("out");
-    form->EdOutpFolder->SetText(out);
-  }
-  String Img(const std::string& path) const { return server.UrlW("/img/" + path); }
   // The lines of one downloaded address, the caller's included.
   Lines Block(const String& url, const String& name, const String& format, const String& path) const {
     return {url, url, name, format, u"画像をダウンロードして保存しました: ", path, kEnd};
@@ -44,8 +28,6 @@ class ScriptResultTest : public HarvestTest {
     return json + u"]";
   }
   static void Append(Lines& to, const Lines& more) { to.insert(to.end(), more.begin(), more.end()); }
-
-  String out;
 };
 
 TEST_F(ScriptResultTest, ToolMenuHoldsItsThreeCommands) {

@@ -5,36 +5,18 @@
 #include "E2EWindow.h"
 #include "base/Json.h"
 #include "base/StringList.h"
+#include "support/Readers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<String>;
-
-std::string Show(const Lines& lines) {
-  std::string out;
-  for (const auto& l : lines) out += "[" + ToUtf8(l) + "]\n";
-  return out;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class HarvestE2E : public EngineWindowTest {
  protected:
   void SetUp() override {
     EngineWindowTest::SetUp();
     refusedPort = HttpServer::RefusingPort();
-    // Every image body differs and carries bytes of every value.
-    server.Get("/i/.*", [](const httplib::Request& req, httplib::Response& res) {
-      std::string body = "served " + req.target + "\n";
-      for (int i = 0; i < 256; ++i) body.push_back(static_cast<char>(i));
-      res.set_content(body, "image/png");
-    });
+    server.ServeByTarget("/i/.*", Served, "image/png");
     server.ServeBytes("/i/missing_900x900.png", kNotFoundHtml, "text/html", 404);
     server.ServeRedirect("/i/redirect_2000x2000.png", "/i/target.png");
     const std::string port = std::to_string(server.Port());
@@ -60,6 +42,7 @@ class HarvestE2E : public EngineWindowTest {
   }
 
   String I(const std::string& path) const { return server.UrlW("/i/" + path); }
+  // Every image body differs and carries bytes of every value.
   static std::string Served(const std::string& target) {
     std::string body = "served " + target + "\n";
     for (int i = 0; i < 256; ++i) body.push_back(static_cast<char>(i));
@@ -82,17 +65,43 @@ class HarvestE2E : public EngineWindowTest {
     return WaitFor([&] { return form->FScriptPurpose == 0; });
   }
 
-  static Lines Log(TEdgeBrowserMainForm* form) {
-    Lines lines;
-    TStrings& memo = form->Memo1->Lines();
-    for (int i = 0; i < memo.Count(); ++i) lines.push_back(memo.Strings(i));
-    return lines;
-  }
-
   Lines Block(const String& url, const String& name, const String& format, const std::string& file) const {
     return {url, url, name, format, u"画像をダウンロードして保存しました: ", FromUtf8(out + "/" + file), u"======="};
   }
   Lines FailedBlock(const String& url, const String& name) const { return {url, url, name, u"", u"======="}; }
+  // A saved image whose name is the file's.
+  Lines Saved(const std::string& file) const { return Block(I(file), FromUtf8(file), u"", file); }
+
+  // What the harvest logs, in page order: the images the size filter keeps,
+  // or all of them.
+  Lines Expected(bool keptOnly) const {
+    const String refused = FromUtf8("http://127.0.0.1:" + std::to_string(refusedPort) + "/i/refused_4096x4096.png");
+    struct Image {
+      Lines lines;
+      bool kept;
+    };
+    const Image images[] = {
+        {Saved("abs_1200x800.png"), true},
+        {Saved("absolute_small_100x100.png"), false},
+        {Block(I("rel.png?format=jpg&name=large"), u"rel.png", u"jpg", "rel.jpg"), true},
+        {Saved("medium_pic.png"), true},
+        {Saved("pic_799x600.png"), false},
+        {FailedBlock(I("missing_900x900.png"), u"missing_900x900.png"), true},
+        {Saved("redirect_2000x2000.png"), true},
+        {FailedBlock(refused, u"refused_4096x4096.png"), true},
+        {{u"======="}, false},  // the data address
+        {{u"======="}, false},  // no source
+        // An empty src resolves to the document's own address, so the page is saved.
+        {Block(server.UrlW("/page"), u"page", u"", "page"), false},
+        {Saved("%E7%94%BB%E5%83%8F.png"), false},
+        {Saved("Upper_Large.png"), false},
+        {Saved("abs_1200x800.png"), true},
+    };
+    Lines want{u"------------------"};
+    for (const Image& image : images)
+      if (image.kept || !keptOnly) want.insert(want.end(), image.lines.begin(), image.lines.end());
+    return want;
+  }
 
   std::vector<std::string> FilesInOut() const {
     std::vector<std::string> names;
@@ -102,10 +111,9 @@ class HarvestE2E : public EngineWindowTest {
   }
 
   std::vector<String> FailureBoxes() const {
-    std::vector<String> texts;
-    for (const auto& r : dialogs->Records())
-      if (r.kind == ScriptedDialogs::Kind::MessageDlg && r.dlgType == mtCustom) texts.push_back(r.text);
-    return texts;
+    return dialogs->Texts([](const ScriptedDialogs::Record& r) {
+      return r.kind == ScriptedDialogs::Kind::MessageDlg && r.dlgType == mtCustom;
+    });
   }
 
   static constexpr char kNotFoundHtml[] = "<html><body><h1>404</h1>not here</body></html>\n";
@@ -117,25 +125,7 @@ class HarvestE2E : public EngineWindowTest {
 TEST_F(HarvestE2E, FetchAllSavesEveryHttpImage) {
   TEdgeBrowserMainForm* form = OpenPage();
   ASSERT_TRUE(Run(form, form->MnGetImages));
-  const String refused = FromUtf8("http://127.0.0.1:" + std::to_string(refusedPort) + "/i/refused_4096x4096.png");
-  Lines want{u"------------------"};
-  auto add = [&](const Lines& more) { want.insert(want.end(), more.begin(), more.end()); };
-  add(Block(I("abs_1200x800.png"), u"abs_1200x800.png", u"", "abs_1200x800.png"));
-  add(Block(I("absolute_small_100x100.png"), u"absolute_small_100x100.png", u"", "absolute_small_100x100.png"));
-  add(Block(I("rel.png?format=jpg&name=large"), u"rel.png", u"jpg", "rel.jpg"));
-  add(Block(I("medium_pic.png"), u"medium_pic.png", u"", "medium_pic.png"));
-  add(Block(I("pic_799x600.png"), u"pic_799x600.png", u"", "pic_799x600.png"));
-  add(FailedBlock(I("missing_900x900.png"), u"missing_900x900.png"));
-  add(Block(I("redirect_2000x2000.png"), u"redirect_2000x2000.png", u"", "redirect_2000x2000.png"));
-  add(FailedBlock(refused, u"refused_4096x4096.png"));
-  add({u"======="});  // the data address
-  add({u"======="});  // no source
-  // An empty src resolves to the document's own address, so the page is saved.
-  add(Block(server.UrlW("/page"), u"page", u"", "page"));
-  add(Block(I("%E7%94%BB%E5%83%8F.png"), u"%E7%94%BB%E5%83%8F.png", u"", "%E7%94%BB%E5%83%8F.png"));
-  add(Block(I("Upper_Large.png"), u"Upper_Large.png", u"", "Upper_Large.png"));
-  add(Block(I("abs_1200x800.png"), u"abs_1200x800.png", u"", "abs_1200x800.png"));
-  EXPECT_EQ(Show(Log(form)), Show(want));
+  EXPECT_EQ(Show(LogOf(form)), Show(Expected(false)));
 
   EXPECT_EQ(FilesInOut(), (std::vector<std::string>{"%E7%94%BB%E5%83%8F.png", "Upper_Large.png", "abs_1200x800.png",
                                                     "absolute_small_100x100.png", "medium_pic.png",
@@ -159,17 +149,7 @@ TEST_F(HarvestE2E, FetchAllSavesEveryHttpImage) {
 TEST_F(HarvestE2E, SaveDisplayedSavesWhatTheFilterKeeps) {
   TEdgeBrowserMainForm* form = OpenPage();
   ASSERT_TRUE(Run(form, form->MnSaveImage1));
-  const String refused = FromUtf8("http://127.0.0.1:" + std::to_string(refusedPort) + "/i/refused_4096x4096.png");
-  Lines want{u"------------------"};
-  auto add = [&](const Lines& more) { want.insert(want.end(), more.begin(), more.end()); };
-  add(Block(I("abs_1200x800.png"), u"abs_1200x800.png", u"", "abs_1200x800.png"));
-  add(Block(I("rel.png?format=jpg&name=large"), u"rel.png", u"jpg", "rel.jpg"));
-  add(Block(I("medium_pic.png"), u"medium_pic.png", u"", "medium_pic.png"));
-  add(FailedBlock(I("missing_900x900.png"), u"missing_900x900.png"));
-  add(Block(I("redirect_2000x2000.png"), u"redirect_2000x2000.png", u"", "redirect_2000x2000.png"));
-  add(FailedBlock(refused, u"refused_4096x4096.png"));
-  add(Block(I("abs_1200x800.png"), u"abs_1200x800.png", u"", "abs_1200x800.png"));
-  EXPECT_EQ(Show(Log(form)), Show(want));
+  EXPECT_EQ(Show(LogOf(form)), Show(Expected(true)));
 
   EXPECT_EQ(FilesInOut(),
             (std::vector<std::string>{"abs_1200x800.png", "medium_pic.png", "redirect_2000x2000.png", "rel.jpg"}));
@@ -196,7 +176,7 @@ TEST_F(HarvestE2E, ShowSourcePutsTheLiveSourceIntoTheLog) {
   ASSERT_NE(dynamic_cast<TJSONString*>(live.get()), nullptr);
   TStringList lines;
   lines.SetText(live->Value());
-  EXPECT_EQ(Show(Log(form)), Show(lines.Items()));
+  EXPECT_EQ(Show(LogOf(form)), Show(lines.Items()));
   const String text = form->Memo1->Text();
   EXPECT_NE(text.find(u"a+b=c 100% off, %41 stays, 日本語のテキスト &amp; \"quotes\""), String::npos) << ToUtf8(text);
   EXPECT_NE(text.find(u"<div>1+1=2 50%</div>"), String::npos);

@@ -116,6 +116,14 @@ void HttpServer::ServeRedirect(const std::string& path, std::string location, in
   });
 }
 
+void HttpServer::ServeByTarget(const std::string& pattern, std::function<std::string(const std::string&)> body,
+                               std::string contentType) {
+  Get(pattern, [body = std::move(body), contentType = std::move(contentType)](const httplib::Request& req,
+                                                                              httplib::Response& res) {
+    res.set_content(body(req.target), contentType.c_str());
+  });
+}
+
 void HttpServer::ServeRedirectChain(const std::string& prefix, int hops, std::string finalBody) {
   for (int i = 0; i < hops; ++i) ServeRedirect(prefix + "/" + std::to_string(i), prefix + "/" + std::to_string(i + 1));
   ServeBytes(prefix + "/" + std::to_string(hops), std::move(finalBody));

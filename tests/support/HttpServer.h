@@ -53,6 +53,10 @@ class HttpServer {
   void ServeBytes(const std::string& path, std::string body,
                   std::string contentType = "application/octet-stream", int status = 200);
   void ServeRedirect(const std::string& path, std::string location, int status = 302);
+  // Every path the pattern matches answers body(target), the target as sent
+  // (query included), so each answer tells what was asked for.
+  void ServeByTarget(const std::string& pattern, std::function<std::string(const std::string& target)> body,
+                     std::string contentType);
   // /<prefix>/0 -> /<prefix>/1 -> ... -> /<prefix>/<hops>, which answers
   // finalBody. A GET of /<prefix>/0 therefore meets `hops` redirects.
   void ServeRedirectChain(const std::string& prefix, int hops, std::string finalBody);

@@ -15,6 +15,13 @@ const ScriptedDialogs::Record* ScriptedDialogs::Last(Kind k) const {
   return nullptr;
 }
 
+std::vector<String> ScriptedDialogs::Texts(const std::function<bool(const Record&)>& which) const {
+  std::vector<String> texts;
+  for (const Record& r : records_)
+    if (which(r)) texts.push_back(r.text);
+  return texts;
+}
+
 ScriptedDialogs::Record& ScriptedDialogs::Add(Record r) {
   records_.push_back(std::move(r));
   return records_.back();

@@ -42,6 +42,8 @@ class ScriptedDialogs : public TDialogService {
   const std::vector<Record>& Records() const { return records_; }
   int Count(Kind k) const;
   const Record* Last(Kind k) const;
+  // The texts of the records that `which` picks, in order.
+  std::vector<String> Texts(const std::function<bool(const Record&)>& which) const;
   void ClearRecords() { records_.clear(); }
   bool QueuesEmpty() const { return answers_.empty() && inputs_.empty() && files_.empty(); }
 

@@ -57,6 +57,20 @@ class CallLog {
     calls_.emplace_back(method);
     if (shared_) shared_->emplace_back(method);
   }
+  // Getters that note their call before they answer.
+  HRESULT NoteText(const char* method, LPWSTR* out, StringView text, bool fail = false) {
+    Note(method);
+    return GiveText(out, text, fail);
+  }
+  template <class T>
+  HRESULT NoteValue(const char* method, T* out, std::type_identity_t<T> value, bool fail = false) {
+    Note(method);
+    return GiveValue<T>(out, value, fail);
+  }
+  HRESULT NoteBool(const char* method, BOOL* out, bool value, bool fail = false) {
+    Note(method);
+    return GiveBool(out, value, fail);
+  }
 
  private:
   std::vector<std::string> calls_;
@@ -82,22 +96,12 @@ class NavigationStartingArgs : public RuntimeClass<ICoreWebView2NavigationStarti
  public:
   NavigationStartingArgs(String uri, bool userInitiated, UINT64 id, const NavOptions& o)
       : uri_(std::move(uri)), userInitiated_(userInitiated), id_(id), options_(o) {}
-  HRESULT get_Uri(LPWSTR* uri) override {
-    Note("get_Uri");
-    return GiveText(uri, uri_, options_.failGetUri);
-  }
+  HRESULT get_Uri(LPWSTR* uri) override { return NoteText("get_Uri", uri, uri_, options_.failGetUri); }
   HRESULT get_IsUserInitiated(BOOL* v) override {
-    Note("get_IsUserInitiated");
-    return GiveBool(v, userInitiated_, options_.failGetIsUserInitiated);
+    return NoteBool("get_IsUserInitiated", v, userInitiated_, options_.failGetIsUserInitiated);
   }
-  HRESULT get_IsRedirected(BOOL* v) override {
-    Note("get_IsRedirected");
-    return GiveBool(v, options_.redirected);
-  }
-  HRESULT get_Cancel(BOOL* v) override {
-    Note("get_Cancel");
-    return GiveValue<BOOL>(v, cancel.value_or(FALSE));
-  }
+  HRESULT get_IsRedirected(BOOL* v) override { return NoteBool("get_IsRedirected", v, options_.redirected); }
+  HRESULT get_Cancel(BOOL* v) override { return NoteValue<BOOL>("get_Cancel", v, cancel.value_or(FALSE)); }
   HRESULT put_Cancel(BOOL v) override {
     Note("put_Cancel");
     cancelWrites.push_back(v);
@@ -105,10 +109,7 @@ class NavigationStartingArgs : public RuntimeClass<ICoreWebView2NavigationStarti
     cancel = v;
     return S_OK;
   }
-  HRESULT get_NavigationId(UINT64* id) override {
-    Note("get_NavigationId");
-    return GiveValue(id, id_);
-  }
+  HRESULT get_NavigationId(UINT64* id) override { return NoteValue("get_NavigationId", id, id_); }
   std::optional<BOOL> cancel;
   std::vector<BOOL> cancelWrites;
 
@@ -123,18 +124,11 @@ class NavigationCompletedArgs : public RuntimeClass<ICoreWebView2NavigationCompl
  public:
   NavigationCompletedArgs(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, UINT64 id)
       : success_(success), status_(status), id_(id) {}
-  HRESULT get_IsSuccess(BOOL* v) override {
-    Note("get_IsSuccess");
-    return GiveBool(v, success_);
-  }
+  HRESULT get_IsSuccess(BOOL* v) override { return NoteBool("get_IsSuccess", v, success_); }
   HRESULT get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* s) override {
-    Note("get_WebErrorStatus");
-    return GiveValue(s, status_);
+    return NoteValue("get_WebErrorStatus", s, status_);
   }
-  HRESULT get_NavigationId(UINT64* id) override {
-    Note("get_NavigationId");
-    return GiveValue(id, id_);
-  }
+  HRESULT get_NavigationId(UINT64* id) override { return NoteValue("get_NavigationId", id, id_); }
 
  private:
   bool success_;
@@ -145,14 +139,8 @@ class NavigationCompletedArgs : public RuntimeClass<ICoreWebView2NavigationCompl
 class ContentLoadingArgs : public RuntimeClass<ICoreWebView2ContentLoadingEventArgs>, public CallLog {
  public:
   ContentLoadingArgs(UINT64 id, bool isErrorPage) : id_(id), errorPage_(isErrorPage) {}
-  HRESULT get_IsErrorPage(BOOL* v) override {
-    Note("get_IsErrorPage");
-    return GiveBool(v, errorPage_);
-  }
-  HRESULT get_NavigationId(UINT64* id) override {
-    Note("get_NavigationId");
-    return GiveValue(id, id_);
-  }
+  HRESULT get_IsErrorPage(BOOL* v) override { return NoteBool("get_IsErrorPage", v, errorPage_); }
+  HRESULT get_NavigationId(UINT64* id) override { return NoteValue("get_NavigationId", id, id_); }
 
  private:
   UINT64 id_;
@@ -162,10 +150,7 @@ class ContentLoadingArgs : public RuntimeClass<ICoreWebView2ContentLoadingEventA
 class SourceChangedArgs : public RuntimeClass<ICoreWebView2SourceChangedEventArgs>, public CallLog {
  public:
   explicit SourceChangedArgs(bool isNewDocument) : newDocument_(isNewDocument) {}
-  HRESULT get_IsNewDocument(BOOL* v) override {
-    Note("get_IsNewDocument");
-    return GiveBool(v, newDocument_);
-  }
+  HRESULT get_IsNewDocument(BOOL* v) override { return NoteBool("get_IsNewDocument", v, newDocument_); }
 
  private:
   bool newDocument_;
@@ -175,10 +160,7 @@ class NewWindowRequestedArgs : public RuntimeClass<ICoreWebView2NewWindowRequest
  public:
   NewWindowRequestedArgs(String uri, bool userInitiated, const NewWindowOptions& o)
       : uri_(std::move(uri)), userInitiated_(userInitiated), options_(o) {}
-  HRESULT get_Uri(LPWSTR* uri) override {
-    Note("get_Uri");
-    return GiveText(uri, uri_, options_.failGetUri);
-  }
+  HRESULT get_Uri(LPWSTR* uri) override { return NoteText("get_Uri", uri, uri_, options_.failGetUri); }
   HRESULT put_NewWindow(ICoreWebView2* w) override {
     Note("put_NewWindow");
     newWindow = w;
@@ -194,13 +176,9 @@ class NewWindowRequestedArgs : public RuntimeClass<ICoreWebView2NewWindowRequest
     handled = v;
     return S_OK;
   }
-  HRESULT get_Handled(BOOL* v) override {
-    Note("get_Handled");
-    return GiveValue<BOOL>(v, handled.value_or(FALSE));
-  }
+  HRESULT get_Handled(BOOL* v) override { return NoteValue<BOOL>("get_Handled", v, handled.value_or(FALSE)); }
   HRESULT get_IsUserInitiated(BOOL* v) override {
-    Note("get_IsUserInitiated");
-    return GiveBool(v, userInitiated_, options_.failGetIsUserInitiated);
+    return NoteBool("get_IsUserInitiated", v, userInitiated_, options_.failGetIsUserInitiated);
   }
   std::optional<BOOL> handled;
   ComPtr<ICoreWebView2> newWindow;
@@ -216,21 +194,15 @@ class PermissionRequestedArgs : public RuntimeClass<ICoreWebView2PermissionReque
   PermissionRequestedArgs(String uri, COREWEBVIEW2_PERMISSION_KIND kind, bool userInitiated,
                           const PermissionOptions& o)
       : uri_(std::move(uri)), kind_(kind), userInitiated_(userInitiated), options_(o) {}
-  HRESULT get_Uri(LPWSTR* uri) override {
-    Note("get_Uri");
-    return GiveText(uri, uri_, options_.failGetUri);
-  }
+  HRESULT get_Uri(LPWSTR* uri) override { return NoteText("get_Uri", uri, uri_, options_.failGetUri); }
   HRESULT get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* k) override {
-    Note("get_PermissionKind");
-    return GiveValue(k, kind_, options_.failGetPermissionKind);
+    return NoteValue("get_PermissionKind", k, kind_, options_.failGetPermissionKind);
   }
   HRESULT get_IsUserInitiated(BOOL* v) override {
-    Note("get_IsUserInitiated");
-    return GiveBool(v, userInitiated_, options_.failGetIsUserInitiated);
+    return NoteBool("get_IsUserInitiated", v, userInitiated_, options_.failGetIsUserInitiated);
   }
   HRESULT get_State(COREWEBVIEW2_PERMISSION_STATE* s) override {
-    Note("get_State");
-    return GiveValue(s, state.value_or(COREWEBVIEW2_PERMISSION_STATE_DEFAULT));
+    return NoteValue("get_State", s, state.value_or(COREWEBVIEW2_PERMISSION_STATE_DEFAULT));
   }
   HRESULT put_State(COREWEBVIEW2_PERMISSION_STATE s) override {
     Note("put_State");
@@ -262,18 +234,11 @@ class ScriptDialogOpeningArgs : public RuntimeClass<ICoreWebView2ScriptDialogOpe
                           const ScriptDialogOptions& o)
       : uri_(std::move(uri)), kind_(kind), message_(std::move(message)), defaultText_(std::move(defaultText)),
         options_(o) {}
-  HRESULT get_Uri(LPWSTR* uri) override {
-    Note("get_Uri");
-    return GiveText(uri, uri_, options_.failGetUri);
-  }
+  HRESULT get_Uri(LPWSTR* uri) override { return NoteText("get_Uri", uri, uri_, options_.failGetUri); }
   HRESULT get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* k) override {
-    Note("get_Kind");
-    return GiveValue(k, kind_, options_.failGetKind);
+    return NoteValue("get_Kind", k, kind_, options_.failGetKind);
   }
-  HRESULT get_Message(LPWSTR* m) override {
-    Note("get_Message");
-    return GiveText(m, message_, options_.failGetMessage);
-  }
+  HRESULT get_Message(LPWSTR* m) override { return NoteText("get_Message", m, message_, options_.failGetMessage); }
   HRESULT Accept() override {
     Note("Accept");
     if (options_.failAccept) return E_FAIL;
@@ -281,13 +246,9 @@ class ScriptDialogOpeningArgs : public RuntimeClass<ICoreWebView2ScriptDialogOpe
     return S_OK;
   }
   HRESULT get_DefaultText(LPWSTR* t) override {
-    Note("get_DefaultText");
-    return GiveText(t, defaultText_, options_.failGetDefaultText);
+    return NoteText("get_DefaultText", t, defaultText_, options_.failGetDefaultText);
   }
-  HRESULT get_ResultText(LPWSTR* t) override {
-    Note("get_ResultText");
-    return GiveText(t, resultText.value_or(String()));
-  }
+  HRESULT get_ResultText(LPWSTR* t) override { return NoteText("get_ResultText", t, resultText.value_or(String())); }
   HRESULT put_ResultText(LPCWSTR t) override {
     Note("put_ResultText");
     if (options_.failPutResultText) return E_FAIL;
@@ -393,8 +354,7 @@ class WebResourceRequestedArgs : public RuntimeClass<ICoreWebView2WebResourceReq
     return GiveDeferral(deferral, d);
   }
   HRESULT get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* c) override {
-    Note("get_ResourceContext");
-    return GiveValue(c, context_, options_.failGetResourceContext);
+    return NoteValue("get_ResourceContext", c, context_, options_.failGetResourceContext);
   }
   ComPtr<ICoreWebView2WebResourceResponse> response;
   ComPtr<Deferral> deferral;
@@ -409,8 +369,7 @@ class DevToolsEventArgs : public RuntimeClass<ICoreWebView2DevToolsProtocolEvent
  public:
   explicit DevToolsEventArgs(String json) : json_(std::move(json)) {}
   HRESULT get_ParameterObjectAsJson(LPWSTR* json) override {
-    Note("get_ParameterObjectAsJson");
-    return GiveText(json, json_);
+    return NoteText("get_ParameterObjectAsJson", json, json_);
   }
 
  private:
@@ -421,14 +380,8 @@ class WebMessageArgs : public RuntimeClass<ICoreWebView2WebMessageReceivedEventA
  public:
   WebMessageArgs(String source, String json, std::optional<String> text)
       : source_(std::move(source)), json_(std::move(json)), text_(std::move(text)) {}
-  HRESULT get_Source(LPWSTR* source) override {
-    Note("get_Source");
-    return GiveText(source, source_);
-  }
-  HRESULT get_WebMessageAsJson(LPWSTR* json) override {
-    Note("get_WebMessageAsJson");
-    return GiveText(json, json_);
-  }
+  HRESULT get_Source(LPWSTR* source) override { return NoteText("get_Source", source, source_); }
+  HRESULT get_WebMessageAsJson(LPWSTR* json) override { return NoteText("get_WebMessageAsJson", json, json_); }
   HRESULT TryGetWebMessageAsString(LPWSTR* text) override {
     Note("TryGetWebMessageAsString");
     if (!text_) {
