@@ -79,6 +79,11 @@ TEST(HttpBodyMemory, AnnouncedLengthIsTakenAtOnce) {
 // little more than itself; a copy at a step of growth would add half or all
 // of it again.
 TEST(HttpBodyMemory, PeakIsTheBodyPlusLittle) {
+#ifdef __SANITIZE_ADDRESS__
+  // AddressSanitizer's realloc always copies and keeps freed blocks in
+  // quarantine, so the peak measures the sanitizer, not the body.
+  GTEST_SKIP() << "no allocator figure under AddressSanitizer";
+#endif
   HttpServer server;
   const size_t size = 64 * 1024 * 1024 + 12345;
   ServeGenerated(server, "/announced", size, true);

@@ -33,6 +33,9 @@ void CheckSize(void* p, std::size_t size, void* caller) {
 }
 }  // namespace
 
+// The unsized deletes stay the sanitizer's own.
+#pragma GCC diagnostic ignored "-Wsized-deallocation"
+
 void operator delete(void* p, std::size_t size) noexcept {
   CheckSize(p, size, __builtin_return_address(0));
   ::operator delete(p);

@@ -76,6 +76,10 @@ class ScriptedController : public RuntimeClass<ICoreWebView2Controller> {
     webView_->closed_ = true;
     webView_->pendingScripts_.clear();
     webView_->pendingCaptures_.clear();
+    // As the engine does: a closed web view lets go of every handler, which
+    // ends the cycles of handlers that hold the web view.
+    webView_->events_.Clear();
+    webView_->controllerEvents_.Clear();
     return S_OK;
   }
   HRESULT get_CoreWebView2(ICoreWebView2** webView) override {

@@ -45,14 +45,21 @@ class FormWidget : public QWidget {
   // item takes is not offered to the control, so Qt runs the item's action.
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() != QEvent::ShortcutOverride || form_->Destroying() || !form_->Menu()) return false;
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != this) return false;
+    if (!IsWidgetOfThisWindow(watched)) return false;
     auto* key = static_cast<QKeyEvent*>(e);
     const TShortCut sc = TMenuItem::ShortCutOfKey(key->key(), key->modifiers());
     TMenuItem* item = form_->Menu()->FindItem(sc);
     if (!item || !item->TakesShortCut()) return false;
     e->ignore();
     return true;
+  }
+  // Compares addresses only: the object may be one of the engine's, whose
+  // classes carry no run-time type information, so nothing is called on it.
+  bool IsWidgetOfThisWindow(const QObject* watched) const {
+    if (watched == this) return true;
+    for (const QWidget* w : findChildren<QWidget*>())
+      if (w == watched) return w->window() == this;
+    return false;
   }
   void closeEvent(QCloseEvent* e) override {
     // The window decides itself: the close path may refuse or only hide.
