@@ -1,8 +1,8 @@
 // The DOMContentLoaded scenario: a sample page that gets a blue heading by
 // script as soon as its DOM content has loaded.
 #include "MainFormU.h"
-#include "ui/EdgeBrowser.h"
 #include "ScenarioHandlers.h"
+#include "ui/EdgeBrowser.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // dialog queued to the main thread that asks for the result path, and the
 // progress of an accepted download in the caption, once.
 #include "MainFormU.h"
+#include "ScenarioHandlers.h"
 #include "ui/Dialogs.h"
 #include "ui/EdgeBrowser.h"
-#include "ScenarioHandlers.h"
 #include "ui/Thread.h"
 #include "webview/Com.h"
 

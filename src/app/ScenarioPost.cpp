@@ -1,12 +1,12 @@
 // Navigation with a POST request: the user's line is sent to the sample form
 // target as the URL-encoded form field "input".
 #include "MainFormU.h"
+#include "base/Encoding.h"
+#include "base/NetEncoding.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/EdgeBrowser.h"
 #include "webview/Stream.h"
-#include "base/Encoding.h"
-#include "base/NetEncoding.h"
 
 namespace {
 const String kPromptCaption = u"Post data";

@@ -56,7 +56,8 @@ class ImageHarvestTest : public HarvestTest {
  protected:
   void SetUp() override {
     HarvestTest::SetUp();
-    server.ServeByTarget("/img/.*", [](const std::string& target) { return "image at " + target; }, "image/png");
+    server.ServeByTarget(
+        "/img/.*", [](const std::string& target) { return "image at " + target; }, "image/png");
     out = MakeDir("out");
     form->EdOutpFolder->SetText(out);
   }

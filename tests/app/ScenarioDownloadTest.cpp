@@ -45,7 +45,6 @@ class ScenarioDownloadTest : public WindowAppTest {
     return wv->RaiseDownloadStarting(o);
   }
 
-
  private:
   String saved_;
 };

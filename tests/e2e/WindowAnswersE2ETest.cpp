@@ -1,10 +1,10 @@
 // The main window answering real pages on the engine: title, script dialogs,
 // permissions, new windows, a killed page process and blocked images.
-#include <csignal>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QWidget>
+#include <csignal>
 
 #include "E2EWindow.h"
 

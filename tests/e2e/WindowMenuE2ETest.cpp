@@ -2,9 +2,9 @@
 // engine folder chosen in the dialog, further windows and their closing.
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QWebEngineView>
 #include <QWidget>
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "support/HttpServer.h"
 #include "NetTestHelpers.h"
 #include "base/Exception.h"
 #include "net/CurlLibrary.h"
 #include "net/NetHTTPRequest.h"
+#include "support/HttpServer.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <set>
 
-#include "support/HttpServer.h"
 #include "NetTestHelpers.h"
 #include "net/NetHTTPRequest.h"
+#include "support/HttpServer.h"
 
 TEST(HttpConnection, SequentialRequestsOfOneClientShareOneConnection) {
   HttpServer server;

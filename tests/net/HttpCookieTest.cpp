@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/HttpServer.h"
 #include "NetTestHelpers.h"
 #include "net/NetHTTPRequest.h"
+#include "support/HttpServer.h"
 
 namespace {
 

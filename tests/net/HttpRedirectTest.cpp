@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/HttpServer.h"
 #include "NetTestHelpers.h"
 #include "base/Exception.h"
 #include "net/NetHTTPRequest.h"
+#include "support/HttpServer.h"
 
 TEST(HttpRedirect, FollowsUpToFiveAndRefusesTheSixth) {
   HttpServer server;

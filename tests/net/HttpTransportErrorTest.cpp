@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "support/HttpServer.h"
 #include "NetTestHelpers.h"
 #include "base/Exception.h"
 #include "net/NetHTTPRequest.h"
+#include "support/HttpServer.h"
 
 namespace {
 

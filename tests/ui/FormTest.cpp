@@ -245,7 +245,6 @@ TEST_F(FormTest, ApplicationErrorBoxAndTitle) {
   EXPECT_NE(r[1].text.find(u"boom"), String::npos);
   EXPECT_FALSE(r[2].text.empty());
   EXPECT_EQ(r[3].text, u"");
-
 }
 
 TEST_F(FormTest, ForceQueueRunsLaterInOrderAndContainsExceptions) {
