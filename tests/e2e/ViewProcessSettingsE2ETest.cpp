@@ -34,7 +34,7 @@ class ViewProcessSettingsE2E : public EngineWindowTest {
     server.ServeBytes("/", "<html><head><title>Start</title></head><body style='margin:0'>start page</body></html>",
                       "text/html");
     server.ServeBytes("/field",
-                      "<html><head><title>Field</title></head><body><input id=f>"
+                      "<html><head><title>Field</title></head><body><label for=f>Name</label> <input id=f>"
                       "<script>document.getElementById('f').focus();</script></body></html>",
                       "text/html");
     server.ServeBytes("/img.svg",
@@ -97,9 +97,7 @@ TEST_F(ViewProcessSettingsE2E, QuarterAreaLeavesThePageAQuarterOfTheControlAlsoA
   EXPECT_EQ(ViewOf(form)->geometry(), QRect(QPoint(0, 0), control->size()));
 }
 
-// Off until mended: since the engine's state moved into helpers, keys typed after
-// Set Focus no longer reach the page's field (the page reports the focus).
-TEST_F(ViewProcessSettingsE2E, DISABLED_SetFocusPutsTypedKeysIntoThePagesField) {
+TEST_F(ViewProcessSettingsE2E, SetFocusPutsTypedKeysIntoThePagesField) {
   TEdgeBrowserMainForm* form = OpenWindow("/field");
   form->Widget()->activateWindow();
   form->edtAddress->SetFocus();
@@ -108,7 +106,13 @@ TEST_F(ViewProcessSettingsE2E, DISABLED_SetFocusPutsTypedKeysIntoThePagesField) 
   ASSERT_TRUE(WaitFor([&] { return form->EdgeBrowser->Focused(); }));
   // The page learns of the focus a moment later.
   ASSERT_TRUE(WaitFor([&] { return RunScript(form, u"document.hasFocus()") == u"true"; }));
-  Spin(300);
+  // The engine drops input while it holds a new page's first paint back (until
+  // the page paints content, for half a second at most); a person sees the page
+  // before typing, and so does the test.
+  ASSERT_TRUE(WaitFor([&] {
+    return RunScript(form, u"performance.getEntriesByType('paint').some(e => e.name == 'first-contentful-paint')") ==
+           u"true";
+  }));
   ASSERT_TRUE(TypeOnTheKeyboard("abc"));
   EXPECT_TRUE(WaitFor([&] { return RunScript(form, u"document.getElementById('f').value") == u"\"abc\""; }))
       << ToUtf8(RunScript(form, u"document.getElementById('f').value"));
