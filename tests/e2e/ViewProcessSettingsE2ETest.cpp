@@ -6,8 +6,13 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWebEngineView>
 #include <QWidget>
+
+#include <initializer_list>
+#include <string>
 
 #include "E2EWindow.h"
 #include "MainFormComponents.h"
@@ -25,6 +30,12 @@ QWebEngineView* ViewOf(TEdgeBrowserMainForm* form) {
 // system hands them to the focused window.
 bool TypeOnTheKeyboard(const std::string& letters) {
   return std::system(("xdotool type --delay 30 " + letters).c_str()) == 0;
+}
+
+// A click of the display's mouse at a point of the screen.
+bool ClickOnTheScreen(const QPoint& at) {
+  return std::system(
+             ("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1").c_str()) == 0;
 }
 
 class ViewProcessSettingsE2E : public EngineWindowTest {
@@ -49,6 +60,34 @@ class ViewProcessSettingsE2E : public EngineWindowTest {
   bool WaitForCaption(TEdgeBrowserMainForm* form, const String& caption) {
     return WaitFor([&] { return form->Caption() == caption; });
   }
+  // Chooses the item as a person does: a click on its menu in the menu bar,
+  // then on each submenu on the way and on the item; true once the menus have
+  // closed again.
+  bool ChooseWithTheMouse(TEdgeBrowserMainForm* form, std::initializer_list<TMenuItem*> path) {
+    auto* bar = form->Widget()->findChild<QMenuBar*>();
+    if (!bar || path.size() < 2) return false;
+    const TMenuItem* top = *path.begin();
+    if (!ClickOnTheScreen(bar->mapToGlobal(bar->actionGeometry(top->Action()).center()))) return false;
+    QMenu* open = top->SubMenu();
+    for (auto it = path.begin() + 1; it != path.end(); ++it) {
+      if (!WaitFor([&] { return open->isVisible(); })) return false;
+      Spin(100);
+      if (!ClickOnTheScreen(open->mapToGlobal(open->actionGeometry((*it)->Action()).center()))) return false;
+      if ((*it)->SubMenu()) open = (*it)->SubMenu();
+    }
+    return WaitFor([&] { return !top->SubMenu()->isVisible() && !QApplication::activePopupWidget(); });
+  }
+  // The page holds the focus and can take typed keys: the engine drops input
+  // while it holds a new page's first paint back (until the page paints
+  // content, half a second at most), as a person who types before the page
+  // shows would find.
+  bool PageTakesTheKeys(TEdgeBrowserMainForm* form) {
+    return WaitFor([&] {
+      return RunScript(form, u"document.hasFocus() && performance.getEntriesByType('paint').some(e => e.name == "
+                             u"'first-contentful-paint')") == u"true";
+    });
+  }
+  String FieldValue(TEdgeBrowserMainForm* form) { return RunScript(form, u"document.getElementById('f').value"); }
   // The page's own idea of its size, "width x height".
   String InnerSize(TEdgeBrowserMainForm* form) {
     return RunScript(form, u"window.innerWidth + 'x' + window.innerHeight");
@@ -105,17 +144,9 @@ TEST_F(ViewProcessSettingsE2E, SetFocusPutsTypedKeysIntoThePagesField) {
   form->mniViewSetFocus->Click();
   ASSERT_TRUE(WaitFor([&] { return form->EdgeBrowser->Focused(); }));
   // The page learns of the focus a moment later.
-  ASSERT_TRUE(WaitFor([&] { return RunScript(form, u"document.hasFocus()") == u"true"; }));
-  // The engine drops input while it holds a new page's first paint back (until
-  // the page paints content, for half a second at most); a person sees the page
-  // before typing, and so does the test.
-  ASSERT_TRUE(WaitFor([&] {
-    return RunScript(form, u"performance.getEntriesByType('paint').some(e => e.name == 'first-contentful-paint')") ==
-           u"true";
-  }));
+  ASSERT_TRUE(PageTakesTheKeys(form));
   ASSERT_TRUE(TypeOnTheKeyboard("abc"));
-  EXPECT_TRUE(WaitFor([&] { return RunScript(form, u"document.getElementById('f').value") == u"\"abc\""; }))
-      << ToUtf8(RunScript(form, u"document.getElementById('f').value"));
+  EXPECT_TRUE(WaitFor([&] { return FieldValue(form) == u"\"abc\""; })) << ToUtf8(FieldValue(form));
   EXPECT_EQ(form->edtAddress->Text(), server.UrlW("/field")) << "nothing typed into the address field";
 }
 
@@ -130,6 +161,58 @@ TEST_F(ViewProcessSettingsE2E, TabInAndReverseTabInLeaveTheWebView) {
   ASSERT_TRUE(WaitFor([&] { return form->EdgeBrowser->Focused(); }));
   form->mniViewReverseTabIn->Click();
   EXPECT_TRUE(WaitFor([&] { return form->edtAddress->Focused(); }));
+}
+
+// Chosen from the real menu, whose popup hands the focus back to the page just
+// before the command moves it on: the page must lose the focus too, or its
+// caret blinks on beside the control that takes the keys.
+struct TabInCase {
+  const char* name;
+  TMenuItem* TEdgeBrowserMainForm::*item;
+  bool toMemo;  // else to the address field
+};
+
+void PrintTo(const TabInCase& c, std::ostream* os) { *os << c.name; }
+
+class TabInFromTheMenuE2E : public ViewProcessSettingsE2E, public ::testing::WithParamInterface<TabInCase> {};
+
+TEST_P(TabInFromTheMenuE2E, TakesTheFocusFromThePage) {
+  TEdgeBrowserMainForm* form = OpenWindow("/field");
+  form->Widget()->activateWindow();
+  form->mniViewSetFocus->Click();
+  ASSERT_TRUE(PageTakesTheKeys(form));
+  TWinControl* control = GetParam().toMemo ? static_cast<TWinControl*>(form->Memo1) : form->edtAddress;
+  auto text = [&] { return GetParam().toMemo ? form->Memo1->Text() : form->edtAddress->Text(); };
+  const String before = text();
+  ASSERT_TRUE(ChooseWithTheMouse(form, {form->mniView, form->*GetParam().item}));
+  EXPECT_TRUE(WaitFor([&] { return control->Focused(); }));
+  EXPECT_TRUE(WaitFor([&] { return RunScript(form, u"document.hasFocus()") == u"false"; }));
+  ASSERT_TRUE(TypeOnTheKeyboard("xy"));
+  EXPECT_TRUE(WaitFor([&] { return text() == before + u"xy"; })) << ToUtf8(text());
+  EXPECT_EQ(FieldValue(form), u"\"\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(View, TabInFromTheMenuE2E,
+                         ::testing::Values(TabInCase{"TabIn", &TEdgeBrowserMainForm::mniViewTabIn, true},
+                                           TabInCase{"ReverseTabIn", &TEdgeBrowserMainForm::mniViewReverseTabIn,
+                                                     false}),
+                         [](const ::testing::TestParamInfo<TabInCase>& info) { return std::string(info.param.name); });
+
+// A command that leaves the focus where it was: the page keeps taking the keys,
+// and gives the focus up to a click elsewhere.
+TEST_F(ViewProcessSettingsE2E, AMenuCommandLeavesThePageTheFocusUntilAClickElsewhere) {
+  TEdgeBrowserMainForm* form = OpenWindow("/field");
+  form->Widget()->activateWindow();
+  form->mniViewSetFocus->Click();
+  ASSERT_TRUE(PageTakesTheKeys(form));
+  ASSERT_TRUE(ChooseWithTheMouse(form, {form->mniView, form->mniViewWebViewZoom, form->mniViewWebViewZoom100Percent}));
+  ASSERT_TRUE(TypeOnTheKeyboard("ab"));
+  EXPECT_TRUE(WaitFor([&] { return FieldValue(form) == u"\"ab\""; })) << ToUtf8(FieldValue(form));
+
+  QWidget* address = form->edtAddress->Widget();
+  ASSERT_TRUE(ClickOnTheScreen(address->mapToGlobal(address->rect().center())));
+  EXPECT_TRUE(WaitFor([&] { return form->edtAddress->Focused(); }));
+  EXPECT_TRUE(WaitFor([&] { return RunScript(form, u"document.hasFocus()") == u"false"; }));
 }
 
 TEST_F(ViewProcessSettingsE2E, BoundsAndProcessBoxesShowTheRealValues) {

@@ -1,6 +1,9 @@
 #include "engine/EngineInputWatch.h"
 
 #include <QChildEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QTimer>
 #include <QWebEngineView>
 #include <QWheelEvent>
@@ -8,6 +11,17 @@
 EngineInputWatch::EngineInputWatch(QWebEngineView* view) : QObject(view), view_(view) {
   Watch(view);
   for (QObject* child : view->children()) Watch(child);
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+    if (focusBehind_ && focusBehind_->hasFocus() && window && window == focusBehind_->window()->windowHandle())
+      RefreshFocus();
+  });
+}
+
+void EngineInputWatch::RefreshFocus() {
+  QPointer<QWidget> widget = focusBehind_;
+  focusBehind_ = nullptr;
+  QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+  if (widget) QCoreApplication::sendEvent(widget, &in);
 }
 
 void EngineInputWatch::Watch(QObject* object) {
@@ -24,6 +38,20 @@ bool EngineInputWatch::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ChildAdded:
       if (watched == view_) Watch(static_cast<QChildEvent*>(event)->child());
+      break;
+    case QEvent::FocusIn:
+      // The page's part of the view takes a focus only while the view's window
+      // holds the window focus; coming back from a popup it does not yet.
+      if (watched != view_ && static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (QGuiApplication::focusWindow() != widget->window()->windowHandle()) focusBehind_ = widget;
+      }
+      break;
+    case QEvent::FocusOut:
+      // A menu command that moves the focus on runs before the window focus is
+      // back: the page first takes the focus it lags behind, then loses it.
+      if (watched == focusBehind_ && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        RefreshFocus();
       break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

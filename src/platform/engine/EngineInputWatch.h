@@ -1,9 +1,12 @@
 #pragma once
 // Watches the real input a view receives: the last mouse or key press (for
-// the user-gesture flags) and Ctrl+wheel zooming, which Qt does silently.
+// the user-gesture flags) and Ctrl+wheel zooming, which Qt does silently. It
+// also keeps the page's focus in step with the widget's after a popup (a menu)
+// closed onto the view, which Qt would otherwise leave the page unaware of.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 
@@ -25,6 +28,12 @@ class EngineInputWatch : public QObject {
 
  private:
   void Watch(QObject* object);
+  // Hands the widget's focus to the page once more, so that a later loss of
+  // the focus reaches the page too.
+  void RefreshFocus();
   QPointer<QWebEngineView> view_;
   QElapsedTimer lastGesture_;
+  // The widget that took the focus back from a popup while the popup's window
+  // still held the window focus: the page's focus state lags behind it.
+  QPointer<QWidget> focusBehind_;
 };
