@@ -8,6 +8,8 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include <cstdlib>
+
 #include "E2EWindow.h"
 #include "MainFormComponents.h"
 #include "support/OwnApplication.h"
@@ -21,6 +23,10 @@ using State = TBrowserControlState;
 int ViewsIn(TEdgeBrowserMainForm* form) {
   return static_cast<int>(form->EdgeBrowser->Widget()->findChildren<QWebEngineView*>().size());
 }
+
+// Presses the keys on the display's keyboard; the window system hands them to
+// the window that holds the focus.
+bool PressOnTheKeyboard(const char* keys) { return std::system((std::string("xdotool key ") + keys).c_str()) == 0; }
 
 class WindowMenuE2E : public EngineWindowTest {
  protected:
@@ -49,6 +55,18 @@ class WindowMenuE2E : public EngineWindowTest {
     if (after.size() != before + 1) return nullptr;
     made_.push_back(after.back());
     return after.back();
+  }
+  // Runs the application's loop until the program is told to end; a stuck
+  // loop fails, not hangs. The milliseconds it ran.
+  static qint64 RunTheLoop(TApplication& app) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&app] { app.Terminate(); });
+    guard.start(15000);
+    QElapsedTimer clock;
+    clock.start();
+    app.Run();
+    return clock.elapsed();
   }
   String Body(TEdgeBrowserMainForm* form) { return RunScript(form, u"document.body ? document.body.textContent : ''"); }
 
@@ -170,17 +188,62 @@ TEST_F(WindowMenuE2E, CloseWindowOnTheFirstWindowEndsTheProgram) {
     first->edtAddress->SetText(typed);
     first->mniWindowCloseWindow->Click();
   });
-  QTimer guard;  // a stuck loop fails, not hangs
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&app] { app.Terminate(); });
-  guard.start(15000);
-  QElapsedTimer clock;
-  clock.start();
-  app.Run();
-  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_LT(RunTheLoop(app), 10000);
   EXPECT_TRUE(app.Terminated());
   EXPECT_FALSE(first->Visible());
   EXPECT_NE(ReadIni().find("UrlStr=" + server.Url("/typed")), std::string::npos) << ReadIni();
+  EXPECT_TRUE(own.dialogs->Records().empty());
+}
+
+// Ctrl+Q pressed on the keyboard, with the focus in a field of the window or
+// in its page.
+TEST_F(WindowMenuE2E, CtrlQPressedInAFurtherWindowHidesItAfterSaving) {
+  TEdgeBrowserMainForm* first = OpenWindow("/");
+  for (bool inPage : {false, true}) {
+    SCOPED_TRACE(inPage ? "focus in the page" : "focus in the output folder field");
+    TEdgeBrowserMainForm* second = CreateNewWindowFrom(first);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return second->tbGo->Enabled() && second->Caption() == u"Start"; }));
+    second->Widget()->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return second->Widget()->isActiveWindow(); }));
+    const std::string folder = Dir() + (inPage ? "/page" : "/field");
+    second->EdOutpFolder->SetText(FromUtf8(folder));
+    if (inPage) {
+      second->mniViewSetFocus->Click();
+      ASSERT_TRUE(WaitFor([&] { return RunScript(second, u"document.hasFocus()") == u"true"; }));
+    } else {
+      second->EdOutpFolder->SetFocus();
+      ASSERT_TRUE(WaitFor([&] { return second->EdOutpFolder->Focused(); }));
+    }
+    ASSERT_TRUE(PressOnTheKeyboard("ctrl+q"));
+    EXPECT_TRUE(WaitFor([&] { return !second->Visible(); }));
+    EXPECT_TRUE(first->Visible());
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_NE(ReadIni().find("OutpFolder=" + folder + "\r\n"), std::string::npos) << ReadIni();
+    EXPECT_EQ(second->EdOutpFolder->Text(), FromUtf8(folder)) << "nothing typed into the field";
+  }
+}
+
+TEST_F(WindowMenuE2E, CtrlQPressedInTheFirstWindowsPageEndsTheProgramAfterSaving) {
+  OwnApplication own(FromUtf8(Dir() + "/tarnwick"));
+  TApplication& app = own.app;
+  WriteIni("[Parm1]\r\nUrlStr=" + server.Url("/") + "\r\n");
+  TEdgeBrowserMainForm* first = nullptr;
+  app.CreateForm(first);
+  first->Show();
+  ASSERT_TRUE(WaitFor([&] { return first->tbGo->Enabled() && first->Caption() == u"Start"; }));
+  first->Widget()->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return first->Widget()->isActiveWindow(); }));
+  first->EdOutpFolder->SetText(FromUtf8(Dir()));
+  first->mniViewSetFocus->Click();
+  ASSERT_TRUE(WaitFor([&] { return RunScript(first, u"document.hasFocus()") == u"true"; }));
+  bool pressed = false;
+  QTimer::singleShot(0, first->Widget(), [&pressed] { pressed = PressOnTheKeyboard("ctrl+q"); });
+  EXPECT_LT(RunTheLoop(app), 10000);
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_FALSE(first->Visible());
+  EXPECT_NE(ReadIni().find("OutpFolder=" + Dir() + "\r\n"), std::string::npos) << ReadIni();
   EXPECT_TRUE(own.dialogs->Records().empty());
 }
 
