@@ -83,8 +83,9 @@ class ViewProcessSettingsE2E : public EngineWindowTest {
   // shows would find.
   bool PageTakesTheKeys(TEdgeBrowserMainForm* form) {
     return WaitFor([&] {
-      return RunScript(form, u"document.hasFocus() && performance.getEntriesByType('paint').some(e => e.name == "
-                             u"'first-contentful-paint')") == u"true";
+      return RunScript(form,
+                       u"document.hasFocus() && performance.getEntriesByType('paint').some(e => e.name == "
+                       u"'first-contentful-paint')") == u"true";
     });
   }
   String FieldValue(TEdgeBrowserMainForm* form) { return RunScript(form, u"document.getElementById('f').value"); }

@@ -3,10 +3,10 @@
 #include <QChildEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QTimer>
 #include <QWebEngineView>
 #include <QWheelEvent>
+#include <QWindow>
 
 EngineInputWatch::EngineInputWatch(QWebEngineView* view) : QObject(view), view_(view) {
   Watch(view);
@@ -50,8 +50,7 @@ bool EngineInputWatch::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut:
       // A menu command that moves the focus on runs before the window focus is
       // back: the page first takes the focus it lags behind, then loses it.
-      if (watched == focusBehind_ && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-        RefreshFocus();
+      if (watched == focusBehind_ && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) RefreshFocus();
       break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
