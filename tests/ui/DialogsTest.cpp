@@ -195,6 +195,75 @@ TEST_F(QtDialogsTest, FileDialogFiltersAndSaveWithDefaultExtension) {
   std::filesystem::remove_all(dir);
 }
 
+// A name in a folder that does not exist: with ofPathMustExist the dialog
+// says so and stays open, and a name in an existing folder is then taken;
+// without it the name is taken as given.
+TEST_F(QtDialogsTest, FileDialogRefusesANameInAMissingFolderWhenThePathMustExist) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarnwick-ui-pathmustexist";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const QString missing = QString::fromStdString((dir / "no-such-folder" / "shot.png").string());
+  const QString existing = QString::fromStdString((dir / "shot.png").string());
+  struct Case {
+    const char* name;
+    TFileDialogKind kind;
+    TOpenOptions options;
+    bool refused;
+  } cases[] = {
+      {"save, path must exist", TFileDialogKind::Save, TOpenOptions{ofPathMustExist, ofOverwritePrompt}, true},
+      {"open, path must exist", TFileDialogKind::Open, TOpenOptions{ofPathMustExist}, true},
+      {"save, path need not exist", TFileDialogKind::Save, TOpenOptions{ofOverwritePrompt}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFileDialogRequest request;
+    request.Kind = c.kind;
+    request.Title = u"Screenshot file";
+    request.Options = c.options;
+    request.InitialDir = FromUtf8(dir.string());
+    QString boxText, boxTitle;
+    // A warning comes up inside the dialog's accept: answered as it shows.
+    QTimer boxWatch;
+    boxWatch.setInterval(5);
+    QObject::connect(&boxWatch, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      boxText = box->text();
+      boxTitle = box->windowTitle();
+      box->accept();
+    });
+    boxWatch.start();
+    bool openAfterTheBox = false;
+    WhenModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      auto* field = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+      if (!field) {
+        w->close();  // fails the case below instead of waiting for good
+        return;
+      }
+      field->setText(missing);
+      QMetaObject::invokeMethod(dialog, "accept");
+      openAfterTheBox = dialog->isVisible();
+      if (!openAfterTheBox) return;
+      field->setText(existing);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    String name = u"WebView2_Screenshot.png";
+    ASSERT_TRUE(qt.ExecuteFileDialog(request, name));
+    if (c.refused) {
+      EXPECT_TRUE(openAfterTheBox);
+      EXPECT_EQ(boxText, missing + QStringLiteral("\nPath does not exist.\nCheck the path and try again."));
+      EXPECT_EQ(boxTitle, QStringLiteral("Screenshot file"));
+      EXPECT_EQ(name, FromUtf8(existing.toStdString()));
+    } else {
+      EXPECT_FALSE(openAfterTheBox);
+      EXPECT_TRUE(boxText.isEmpty()) << boxText.toStdString();
+      EXPECT_EQ(name, FromUtf8(missing.toStdString()));
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 class ScriptedDialogsTest : public UiTest {};
 
 // The library's dialog calls hand the service what they were given and

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +17,31 @@
 
 namespace {
 QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+// A file dialog that can refuse a name whose folder does not exist: it says so
+// and stays open for another name, as the system's dialog does.
+class FileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  bool pathMustExist = false;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (pathMustExist && !files.isEmpty()) {
+      const QFileInfo chosen(files.front());
+      if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QDir::toNativeSeparators(chosen.absoluteFilePath()) +
+                            QStringLiteral("\nPath does not exist.\nCheck the path and try again."),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
 
 QMessageBox::Icon IconOf(UINT flags) {
   switch (flags & 0xF0) {
@@ -138,8 +165,9 @@ String QtDialogService::QtFilter(const String& filter) {
 }
 
 bool QtDialogService::ExecuteFileDialog(const TFileDialogRequest& Request, String& FileName) {
-  QFileDialog dialog(DialogParent(), ToQString(Request.Title), ToQString(Request.InitialDir),
-                     ToQString(QtFilter(Request.Filter)));
+  FileDialog dialog(DialogParent(), ToQString(Request.Title), ToQString(Request.InitialDir),
+                    ToQString(QtFilter(Request.Filter)));
+  dialog.pathMustExist = Request.Options.Contains(ofPathMustExist);
   bool save = Request.Kind == TFileDialogKind::Save;
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save)
