@@ -56,6 +56,14 @@ class WindowMenuE2E : public EngineWindowTest {
     made_.push_back(after.back());
     return after.back();
   }
+  // The application's first window (its main form) on the start page.
+  TEdgeBrowserMainForm* ShowFirstWindow(TApplication& app) {
+    WriteIni("[Parm1]\r\nUrlStr=" + server.Url("/") + "\r\n");
+    TEdgeBrowserMainForm* first = nullptr;
+    app.CreateForm(first);
+    first->Show();
+    return first;
+  }
   // Runs the application's loop until the program is told to end; a stuck
   // loop fails, not hangs. The milliseconds it ran.
   static qint64 RunTheLoop(TApplication& app) {
@@ -177,10 +185,7 @@ TEST_F(WindowMenuE2E, NewWindowWorksHasNoMinimiseButtonAndClosingItHidesIt) {
 TEST_F(WindowMenuE2E, CloseWindowOnTheFirstWindowEndsTheProgram) {
   OwnApplication own(FromUtf8(Dir() + "/tarnwick"));
   TApplication& app = own.app;
-  WriteIni("[Parm1]\r\nUrlStr=" + server.Url("/") + "\r\n");
-  TEdgeBrowserMainForm* first = nullptr;
-  app.CreateForm(first);
-  first->Show();
+  TEdgeBrowserMainForm* first = ShowFirstWindow(app);
   ASSERT_TRUE(WaitFor([&] { return first->edtAddress->Text() == server.UrlW("/"); }));
   // The loop ends when the first window closes.
   const String typed = server.UrlW("/typed");
@@ -227,10 +232,7 @@ TEST_F(WindowMenuE2E, CtrlQPressedInAFurtherWindowHidesItAfterSaving) {
 TEST_F(WindowMenuE2E, CtrlQPressedInTheFirstWindowsPageEndsTheProgramAfterSaving) {
   OwnApplication own(FromUtf8(Dir() + "/tarnwick"));
   TApplication& app = own.app;
-  WriteIni("[Parm1]\r\nUrlStr=" + server.Url("/") + "\r\n");
-  TEdgeBrowserMainForm* first = nullptr;
-  app.CreateForm(first);
-  first->Show();
+  TEdgeBrowserMainForm* first = ShowFirstWindow(app);
   ASSERT_TRUE(WaitFor([&] { return first->tbGo->Enabled() && first->Caption() == u"Start"; }));
   first->Widget()->activateWindow();
   ASSERT_TRUE(WaitFor([&] { return first->Widget()->isActiveWindow(); }));
