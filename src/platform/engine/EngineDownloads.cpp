@@ -56,14 +56,6 @@ class EngineDownloadOperation : public RuntimeClass<ICoreWebView2DownloadOperati
 
   void RaiseBytes() { events_.BytesReceivedChanged.Raise(static_cast<ICoreWebView2DownloadOperation*>(this), nullptr); }
   void RaiseState() { events_.StateChanged.Raise(static_cast<ICoreWebView2DownloadOperation*>(this), nullptr); }
-
- private:
-  template <class T>
-  static HRESULT Out(T value, T* out) {
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
-  }
 };
 
 #define TARNWICK_DOWNLOAD_EVENT_IMPL(Name, Handler)                                         \
@@ -101,10 +93,7 @@ class EngineDownloadStartingArgs : public RuntimeClass<ICoreWebView2DownloadStar
   EngineDownloadStartingArgs(EngineDownloadOperation* operation, std::function<void()> decided)
       : operation_(operation), resultFilePath_(operation->resultFilePath_), decided_(std::move(decided)) {}
   HRESULT get_DownloadOperation(ICoreWebView2DownloadOperation** op) override {
-    if (!op) return E_POINTER;
-    *op = operation_.Get();
-    (*op)->AddRef();
-    return S_OK;
+    return OutRef<ICoreWebView2DownloadOperation>(operation_.Get(), op);
   }
   HRESULT get_Cancel(BOOL* v) override { return OutBool(cancel_, v); }
   HRESULT put_Cancel(BOOL v) override {

@@ -62,11 +62,7 @@ class EngineSourceChangedArgs : public RuntimeClass<ICoreWebView2SourceChangedEv
 class EngineDOMContentLoadedArgs : public RuntimeClass<ICoreWebView2DOMContentLoadedEventArgs> {
  public:
   explicit EngineDOMContentLoadedArgs(UINT64 id) : id_(id) {}
-  HRESULT get_NavigationId(UINT64* id) override {
-    if (!id) return E_POINTER;
-    *id = id_;
-    return S_OK;
-  }
+  HRESULT get_NavigationId(UINT64* id) override { return Out(id_, id); }
 
  private:
   UINT64 id_;
