@@ -41,11 +41,6 @@ void EngineDownloadBar::SetLine(int line, const QString& text) {
   labels_[line]->setText(text);
 }
 
-QString EngineDownloadBar::LineText(int line) const {
-  if (line < 0 || line >= static_cast<int>(labels_.size()) || !labels_[line]) return QString();
-  return labels_[line]->text();
-}
-
 bool EngineDownloadBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) Place();
   return QFrame::eventFilter(watched, event);

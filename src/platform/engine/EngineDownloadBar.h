@@ -16,7 +16,6 @@ class EngineDownloadBar : public QFrame {
   // A new line, shown at once; answers its number.
   int AddLine(const QString& text);
   void SetLine(int line, const QString& text);
-  QString LineText(int line) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -60,7 +60,6 @@ class EngineNavigationTracker {
 
   void AddFrame(const FrameNavigation& frame) { frames_.push_back(frame); }
   void ClearFrames() { frames_.clear(); }
-  bool HasFrames() const { return !frames_.empty(); }
   // The frame the page reported loaded: its id and whether it loaded; an error
   // page ends the oldest frame. Nothing when no frame matches.
   std::optional<std::pair<UINT64, bool>> TakeLoadedFrame(const QUrl& loaded, bool errorPage);

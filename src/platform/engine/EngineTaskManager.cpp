@@ -112,8 +112,6 @@ EngineTaskManager* EngineTaskManager::Open(QWidget* owner) {
   return window.data();
 }
 
-EngineTaskManager* EngineTaskManager::Current() { return Instance().data(); }
-
 EngineTaskManager::EngineTaskManager(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("TaskManagerWindow"));
   setWindowTitle(QStringLiteral("Task Manager"));

@@ -28,11 +28,7 @@ class EngineTaskManager : public QWidget {
   // Shows the one window of the process (made on first use, owned by `owner`'s
   // window) and brings it to the front.
   static EngineTaskManager* Open(QWidget* owner);
-  static EngineTaskManager* Current();
 
-  // The engine's processes now: this process first, then its descendants
-  // that are engine processes, by process id.
-  std::vector<Row> Rows() const { return rows_; }
   void Refresh();
   // Ends that process unless it is this program's own.
   bool EndProcess(pid_t pid);
@@ -50,6 +46,8 @@ class EngineTaskManager : public QWidget {
   QTableWidget* table_ = nullptr;
   QPushButton* end_ = nullptr;
   QTimer timer_;
+  // The engine's processes at the last refresh: this process first, then its
+  // descendants that are engine processes, by process id.
   std::vector<Row> rows_;
   // CPU ticks of each process at the last refresh, and when that was.
   std::map<pid_t, qint64> lastTicks_;
