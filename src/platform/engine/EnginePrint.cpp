@@ -170,16 +170,19 @@ void EnginePrintJobs::ShowSystemDialog() {
 
 // ---- the web view's side ----
 
+EnginePrintJobs* EngineWebView::PrintJobs() {
+  if (!printJobs_) printJobs_ = std::make_unique<EnginePrintJobs>(page_, view_.data());
+  return printJobs_.get();
+}
+
 HRESULT EngineWebView::PrintToPdf(LPCWSTR resultFilePath, ICoreWebView2PrintSettings* printSettings,
                                   ICoreWebView2PrintToPdfCompletedHandler* handler) {
   RETURN_IF_FAILED(Alive());
   if (!resultFilePath) return E_INVALIDARG;
-  if (!printJobs_) printJobs_ = std::make_unique<EnginePrintJobs>(page_, view_.data());
-  return printJobs_->PrintToPdf(ToQString(resultFilePath), printSettings, handler);
+  return PrintJobs()->PrintToPdf(ToQString(resultFilePath), printSettings, handler);
 }
 
 HRESULT EngineWebView::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) {
   if (!page_ || !view_) return HRESULT_INVALID_STATE;
-  if (!printJobs_) printJobs_ = std::make_unique<EnginePrintJobs>(page_, view_.data());
-  return printJobs_->ShowPrintUI(printDialogKind);
+  return PrintJobs()->ShowPrintUI(printDialogKind);
 }

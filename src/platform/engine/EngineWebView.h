@@ -135,6 +135,9 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
   // resources
   void OnInterceptRequest(QWebEngineUrlRequestInfo& info);
 
+  // printing; the jobs are made on first use
+  EnginePrintJobs* PrintJobs();
+
   // web messages; true when the console message was one
   bool OnWebMessageConsole(const QString& message);
 
