@@ -6,7 +6,7 @@
 // EngineDevTools.cpp (DevTools window and protocol), EngineWebMessaging.cpp,
 // EnginePrint.cpp, EngineTaskManager.cpp. The state of a concern lives in its
 // helper: EngineNavigationTracker, EngineResourceFilters, EngineCaptureQueue,
-// EngineDevTools, EnginePrintJobs.
+// EngineDevTools, EnginePrintJobs, EngineDownloads.
 #include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -163,14 +163,13 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
 
   bool fullScreen_ = false;
 
-  // Each concern keeps its own state; a new one (downloads, say) is a helper
-  // of its own beside these.
+  // Each concern keeps its own state in a helper of its own.
   EngineNavigationTracker navigation_;
   EngineResourceFilters filters_;
   std::unique_ptr<EngineCaptureQueue> captures_;
   std::unique_ptr<EngineDevTools> devTools_;
   WebViewEventLists events_;
-  // Downloads of this view's page; its own helper (EngineDownloads.cpp).
+  // After the event lists it raises into, so it goes before them.
   std::unique_ptr<EngineDownloads> downloads_;
 
 };
