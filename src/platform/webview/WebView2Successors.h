@@ -3,7 +3,7 @@
 // environment, with the download and DOMContentLoaded types they use; the
 // later successors in WebView2.h build on them, one chain each.
 
-enum COREWEBVIEW2_DOWNLOAD_STATE {
+enum COREWEBVIEW2_DOWNLOAD_STATE : int32_t {
   COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS = 0,
   COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED = 1,
   COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED = 2,
