@@ -9,6 +9,7 @@
 
 #include "E2EWindow.h"
 #include "MainFormComponents.h"
+#include "support/Readers.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ using Kind = ScriptedDialogs::Kind;
 
 const String kLastLine =
     u"Enter result file path or select `OK` to use default path. Select `Cancel` to cancel the download.";
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Bytes of every value, in an order that shows a shifted or cut copy.
 std::string Payload(size_t n, unsigned seed) {
