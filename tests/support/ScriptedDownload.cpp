@@ -24,9 +24,7 @@ HRESULT ScriptedDownloadStartingArgs::get_DownloadOperation(ICoreWebView2Downloa
   if (!op) return E_POINTER;
   *op = nullptr;
   if (Fails("get_DownloadOperation")) return E_FAIL;
-  *op = download_.Get();
-  (*op)->AddRef();
-  return S_OK;
+  return OutRef<ICoreWebView2DownloadOperation>(download_.Get(), op);
 }
 HRESULT ScriptedDownloadStartingArgs::get_Cancel(BOOL* v) {
   return GiveValue<BOOL>(v, cancel.value_or(FALSE), Fails("get_Cancel"));
@@ -57,10 +55,7 @@ HRESULT ScriptedDownloadStartingArgs::GetDeferral(ICoreWebView2Deferral** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (Fails("GetDeferral")) return E_FAIL;
-  if (!deferral) deferral = Make<ScriptedDownloadDeferral>();
-  *out = deferral.Get();
-  (*out)->AddRef();
-  return S_OK;
+  return scripted::GiveDeferral(deferral, out);
 }
 
 // ---- operation ----

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ScriptedEventArgs.h"
 #include "support/ScriptedRecords.h"
 #include "webview/WebView2.h"
 
@@ -18,15 +19,6 @@ struct DownloadOptions {
   String resultFilePath = u"/home/user/Downloads/file.bin";
   // The named getter or setter of the arguments or the operation fails.
   std::vector<std::string> failing;
-};
-
-class ScriptedDownloadDeferral : public RuntimeClass<ICoreWebView2Deferral> {
- public:
-  HRESULT Complete() override {
-    ++completions;
-    return S_OK;
-  }
-  int completions = 0;
 };
 
 class ScriptedDownloadStartingArgs : public RuntimeClass<ICoreWebView2DownloadStartingEventArgs> {
@@ -47,7 +39,7 @@ class ScriptedDownloadStartingArgs : public RuntimeClass<ICoreWebView2DownloadSt
   std::optional<BOOL> handled;
   std::optional<BOOL> cancel;
   std::optional<String> resultFilePath;
-  ComPtr<ScriptedDownloadDeferral> deferral;
+  ComPtr<scripted::Deferral> deferral;
 
  private:
   bool Fails(const char* method);

@@ -16,10 +16,10 @@ namespace scripted {
 class Deferral : public RuntimeClass<ICoreWebView2Deferral> {
  public:
   HRESULT Complete() override {
-    completed = true;
+    ++completions;
     return S_OK;
   }
-  bool completed = false;
+  int completions = 0;
 };
 
 // The runtime API's out-parameter helpers, with the failure a test asks for:

@@ -358,7 +358,7 @@ ScriptDialogResult ScriptedWebView::RaiseScriptDialogOpening(const String& uri, 
   r.accepted = args->accepted;
   r.resultText = args->resultText;
   r.deferralTaken = static_cast<bool>(args->deferral);
-  r.deferralCompleted = args->deferral && args->deferral->completed;
+  r.deferralCompleted = args->deferral && args->deferral->completions > 0;
   return r;
 }
 
