@@ -16,6 +16,7 @@
 
 #include "MainFormComponents.h"
 #include "support/HttpServer.h"
+#include "support/ProgramFolder.h"
 #include "support/ScriptedDialogs.h"
 #include "webview/Callback.h"
 #include "winapi/Module.h"
@@ -23,12 +24,8 @@
 class EngineWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tarnwick-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    SetModuleFileNameOverride(FromUtf8(dir_ + "/tarnwick"));
-    Application->SetExeName(FromUtf8(dir_ + "/tarnwick"));
-    dialogs = ScriptedDialogs::Install();
+    ASSERT_TRUE(folder_.Enter("tarnwick-e2e"));
+    dialogs = folder_.Dialogs();
   }
 
   void TearDown() override {
@@ -36,24 +33,13 @@ class EngineWindowTest : public ::testing::Test {
     windows_.clear();
     // Let the engine finish tearing the pages down before the next test.
     Spin(200);
-    Application->SetDialogService(nullptr);
-    SetModuleFileNameOverride(String());
-    Application->SetExeName(String());
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    folder_.Leave();
   }
 
-  std::string IniPath() const { return dir_ + "/tarnwick.ini"; }
-  std::string Dir() const { return dir_; }
-  void WriteIni(const std::string& bytes) const {
-    std::ofstream(IniPath(), std::ios::binary | std::ios::trunc) << bytes;
-  }
-  std::string ReadIni() const {
-    std::ifstream in(IniPath(), std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string IniPath() const { return folder_.IniPath(); }
+  std::string Dir() const { return folder_.Path(); }
+  void WriteIni(const std::string& bytes) const { folder_.WriteIni(bytes); }
+  std::string ReadIni() const { return folder_.ReadIni(); }
 
   // Runs the event loop until pred holds or the time is up.
   static bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 20000) {
@@ -112,7 +98,7 @@ class EngineWindowTest : public ::testing::Test {
   std::shared_ptr<ScriptedDialogs> dialogs;
 
  private:
-  std::string dir_;
+  ProgramFolder folder_;
   std::vector<TEdgeBrowserMainForm*> windows_;
   std::map<TEdgeBrowserMainForm*, int> completed_;
 };

@@ -1,31 +1,17 @@
 #include "support/AppFixture.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "winapi/Module.h"
 
 void AppTest::SetUp() {
-  char tmpl[] = "/tmp/tarnwick-app-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  dir_ = FromUtf8(tmpl);
-  const String exe = dir_ + u"/tarnwick";
-  SetModuleFileNameOverride(exe);
-  Application->SetExeName(exe);
-  dialogs = ScriptedDialogs::Install();
+  ASSERT_TRUE(folder_.Enter("tarnwick-app"));
+  dialogs = folder_.Dialogs();
 }
 
 void AppTest::TearDown() {
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) (*it)->Free();
   windows_.clear();
-  Application->SetDialogService(nullptr);
-  SetModuleFileNameOverride(String());
-  Application->SetExeName(String());
-  std::error_code ec;
-  std::filesystem::remove_all(ToUtf8(dir_), ec);
+  folder_.Leave();
 }
 
 TEdgeBrowserMainForm* AppTest::NewWindow(bool created) {
@@ -44,22 +30,14 @@ ScriptedWebView* AppTest::WebViewOf(TEdgeBrowserMainForm* form) const {
   return dynamic_cast<ScriptedWebView*>(form->EdgeBrowser->DefaultInterface());
 }
 
-String AppTest::IniPath() const { return dir_ + u"/tarnwick.ini"; }
+String AppTest::IniPath() const { return FromUtf8(folder_.IniPath()); }
 
-void AppTest::WriteIni(const std::string& bytes) const {
-  std::ofstream out(ToUtf8(IniPath()), std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+void AppTest::WriteIni(const std::string& bytes) const { folder_.WriteIni(bytes); }
 
-std::string AppTest::ReadIni() const {
-  std::ifstream in(ToUtf8(IniPath()), std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string AppTest::ReadIni() const { return folder_.ReadIni(); }
 
 String AppTest::MakeDir(const std::string& name) const {
-  const std::string path = ToUtf8(dir_) + "/" + name;
+  const std::string path = folder_.Path() + "/" + name;
   std::filesystem::create_directories(path);
   return FromUtf8(path);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MainFormComponents.h"
+#include "support/ProgramFolder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedRuntime.h"
 
@@ -28,7 +29,7 @@ class AppTest : public ::testing::Test {
   std::string ReadIni() const;
   // A folder inside the test's temporary folder (created).
   String MakeDir(const std::string& name) const;
-  String Dir() const { return dir_; }
+  String Dir() const { return FromUtf8(folder_.Path()); }
 
   // Closes the window through the class library's close path; false when the
   // close was refused.
@@ -38,7 +39,7 @@ class AppTest : public ::testing::Test {
   std::shared_ptr<ScriptedDialogs> dialogs;
 
  private:
-  String dir_;
+  ProgramFolder folder_;
   std::vector<TEdgeBrowserMainForm*> windows_;
 };
 
