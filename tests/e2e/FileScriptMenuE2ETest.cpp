@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "E2EWindow.h"
+#include "support/Readers.h"
 
 namespace {
 
@@ -128,8 +129,7 @@ W* VisibleTopLevel(const QString& objectName) {
 }
 
 bool PdfComplete(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ReadFile(path);
   return bytes.rfind("%PDF", 0) == 0 && bytes.find("%%EOF") != std::string::npos;
 }
 
