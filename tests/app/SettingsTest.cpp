@@ -1,12 +1,12 @@
 // The settings file as it reaches the disk, byte for byte.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "winapi/Module.h"
 
 #include "support/AppFixture.h"
 #include "support/FullDisk.h"
+#include "support/Readers.h"
 
 namespace {
 using Kind = ScriptedDialogs::Kind;
@@ -127,8 +127,7 @@ TEST_F(SettingsTest, FullDiskAtCloseKeepsTheWholeFile) {
   EXPECT_TRUE(form->Visible());
   ASSERT_NE(dialogs->Last(Kind::Error), nullptr);
   EXPECT_NE(dialogs->Last(Kind::Error)->text.find(u"No space left on device"), String::npos);
-  std::ifstream in(disk.Path() + "/tarnwick.ini", std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), old);
+  EXPECT_EQ(ReadFile(std::filesystem::path(disk.Path() + "/tarnwick.ini")), old);
 
   disk.Free();
   EXPECT_TRUE(CloseWindow(form));
@@ -150,9 +149,7 @@ TEST_F(SettingsTest, ProgramRunsFromAFolderWithAnyCharacters) {
   EXPECT_EQ(form->FUrlStr, u"http://127.0.0.1:9/start");
   form->EdOutpFolder->SetText(u"/elsewhere");
   ASSERT_TRUE(CloseWindow(form));
-  std::ifstream in(ToUtf8(folder + u"/tarnwick.ini"), std::ios::binary);
-  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(written, "[Parm1]\r\nOutpFolder=/elsewhere\r\nUrlStr=\r\nChkSize=800\r\n\r\n");
+  EXPECT_EQ(ReadFile(folder + u"/tarnwick.ini"), "[Parm1]\r\nOutpFolder=/elsewhere\r\nUrlStr=\r\nChkSize=800\r\n\r\n");
 }
 
 TEST_F(SettingsTest, SecondWindowReadsWhatTheFirstSavedAndLastCloseWins) {

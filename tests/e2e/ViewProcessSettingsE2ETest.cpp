@@ -16,6 +16,7 @@
 
 #include "E2EWindow.h"
 #include "MainFormComponents.h"
+#include "support/Readers.h"
 
 namespace {
 
@@ -229,8 +230,7 @@ TEST_F(ViewProcessSettingsE2E, BoundsAndProcessBoxesShowTheRealValues) {
   EXPECT_GT(pid, 0u);
   EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Process ID: " + UIntToStr(pid) + u"\n");
   // A process of the engine's own (renderers are forked from its zygote).
-  std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+  const std::string args = ReadFile(std::filesystem::path("/proc/" + std::to_string(pid) + "/cmdline"));
   EXPECT_NE(args.find("QtWebEngineProcess"), std::string::npos) << args;
   EXPECT_NE(pid, static_cast<UINT>(getpid()));
 }
