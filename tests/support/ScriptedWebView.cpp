@@ -421,14 +421,15 @@ DownloadStartResult ScriptedWebView::RaiseDownloadStarting(DownloadOptions optio
   return r;
 }
 
-NavStartResult ScriptedWebView::RunNavigation(const String& uri, bool userInitiated, bool success) {
+NavStartResult ScriptedWebView::RunNavigation(const String& uri, bool userInitiated, bool success,
+                                              std::optional<String> source) {
   NavStartResult start = RaiseNavigationStarting(uri, userInitiated);
   if (start.cancel.value_or(FALSE)) {
     RaiseNavigationCompleted(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, false, start.navigationId);
     return start;
   }
   RaiseContentLoading(start.navigationId, !success);
-  source_ = uri;
+  source_ = source.value_or(uri);
   RaiseSourceChanged(true);
   RaiseHistoryChanged();
   RaiseNavigationCompleted(success,
@@ -504,19 +505,7 @@ HRESULT ScriptedWebView::NavigateToString(LPCWSTR html) {
   // address is a data address, its source afterwards "about:blank".
   ComPtr<ScriptedWebView> keep(this);
   const String uri = StringDocumentUri(html);
-  Deliver([keep, uri] {
-    NavStartResult start = keep->RaiseNavigationStarting(uri, true);
-    if (start.cancel.value_or(FALSE)) {
-      keep->RaiseNavigationCompleted(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, false,
-                                     start.navigationId);
-      return;
-    }
-    keep->RaiseContentLoading(start.navigationId, false);
-    keep->source_ = u"about:blank";
-    keep->RaiseSourceChanged(true);
-    keep->RaiseHistoryChanged();
-    keep->RaiseNavigationCompleted(true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, false, start.navigationId);
-  });
+  Deliver([keep, uri] { keep->RunNavigation(uri, true, true, String(u"about:blank")); });
   return S_OK;
 }
 

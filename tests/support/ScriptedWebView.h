@@ -126,8 +126,10 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2_16> {
 
   // A whole navigation as the engine runs it: starting; if not cancelled,
   // content loading, the new source, source and history changed, completed;
-  // if cancelled, completed with OPERATION_CANCELED.
-  NavStartResult RunNavigation(const String& uri, bool userInitiated, bool success = true);
+  // if cancelled, completed with OPERATION_CANCELED. The new source is
+  // `source` where the document's address is not its source (uri otherwise).
+  NavStartResult RunNavigation(const String& uri, bool userInitiated, bool success = true,
+                               std::optional<String> source = std::nullopt);
   // The address under which a NavigateToString document's navigation starts.
   static String StringDocumentUri(const String& html);
 
