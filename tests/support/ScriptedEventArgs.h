@@ -147,6 +147,15 @@ class ContentLoadingArgs : public RuntimeClass<ICoreWebView2ContentLoadingEventA
   bool errorPage_;
 };
 
+class DOMContentLoadedArgs : public RuntimeClass<ICoreWebView2DOMContentLoadedEventArgs>, public CallLog {
+ public:
+  explicit DOMContentLoadedArgs(UINT64 id) : id_(id) {}
+  HRESULT get_NavigationId(UINT64* id) override { return NoteValue("get_NavigationId", id, id_); }
+
+ private:
+  UINT64 id_;
+};
+
 class SourceChangedArgs : public RuntimeClass<ICoreWebView2SourceChangedEventArgs>, public CallLog {
  public:
   explicit SourceChangedArgs(bool isNewDocument) : newDocument_(isNewDocument) {}

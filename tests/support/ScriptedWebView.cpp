@@ -8,8 +8,6 @@
 
 using namespace scripted;
 
-namespace {}  // namespace
-
 // ---- controller: every state lives in its web view ----
 class ScriptedController : public RuntimeClass<ICoreWebView2Controller> {
  public:
@@ -387,20 +385,6 @@ WebResourceResult ScriptedWebView::RaiseWebResourceRequested(const String& uri,
   }
   return r;
 }
-
-namespace {
-class DOMContentLoadedArgs : public RuntimeClass<ICoreWebView2DOMContentLoadedEventArgs>, public scripted::CallLog {
- public:
-  explicit DOMContentLoadedArgs(UINT64 id) : id_(id) {}
-  HRESULT get_NavigationId(UINT64* id) override {
-    Note("get_NavigationId");
-    return scripted::GiveValue(id, id_);
-  }
-
- private:
-  UINT64 id_;
-};
-}  // namespace
 
 ScriptedRaise ScriptedWebView::RaiseDOMContentLoaded(UINT64 id) {
   auto args = Make<DOMContentLoadedArgs>(id ? id : lastNavigationId_);
