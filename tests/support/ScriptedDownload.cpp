@@ -9,6 +9,18 @@ using scripted::GiveValue;
 
 INT64 ScriptedDownload::nextToken_ = 1000;
 
+namespace {
+bool Listed(const std::vector<std::string>& names, const char* name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+std::vector<INT64> TokensOf(const std::vector<std::pair<std::string, INT64>>& list, const std::string& event) {
+  std::vector<INT64> r;
+  for (const auto& [name, token] : list)
+    if (name == event) r.push_back(token);
+  return r;
+}
+}  // namespace
+
 // ---- arguments ----
 ScriptedDownloadStartingArgs::ScriptedDownloadStartingArgs(ScriptedDownload* download, DownloadOptions options)
     : download_(download), options_(std::move(options)) {
@@ -17,7 +29,7 @@ ScriptedDownloadStartingArgs::ScriptedDownloadStartingArgs(ScriptedDownload* dow
 
 bool ScriptedDownloadStartingArgs::Fails(const char* method) {
   calls.emplace_back(method);
-  return std::find(options_.failing.begin(), options_.failing.end(), method) != options_.failing.end();
+  return Listed(options_.failing, method);
 }
 
 HRESULT ScriptedDownloadStartingArgs::get_DownloadOperation(ICoreWebView2DownloadOperation** op) {
@@ -65,9 +77,7 @@ void ScriptedDownload::Note(const char* method) {
   if (args_) args_->calls.emplace_back(method);
 }
 
-bool ScriptedDownload::Fails(const char* method) const {
-  return std::find(options_.failing.begin(), options_.failing.end(), method) != options_.failing.end();
-}
+bool ScriptedDownload::Fails(const char* method) const { return Listed(options_.failing, method); }
 
 HRESULT ScriptedDownload::Add(const std::string& event, const char* method, IUnknown* h, EventRegistrationToken* t) {
   Note(method);
@@ -116,18 +126,10 @@ int ScriptedDownload::HandlerCount(const std::string& event) const {
                                         [&](const auto& e) { return e.first == event; }));
 }
 
-std::vector<INT64> ScriptedDownload::TokensGiven(const std::string& event) const {
-  std::vector<INT64> r;
-  for (const auto& [name, token] : given_)
-    if (name == event) r.push_back(token);
-  return r;
-}
+std::vector<INT64> ScriptedDownload::TokensGiven(const std::string& event) const { return TokensOf(given_, event); }
 
 std::vector<INT64> ScriptedDownload::TokensRemoved(const std::string& event) const {
-  std::vector<INT64> r;
-  for (const auto& [name, token] : removed_)
-    if (name == event) r.push_back(token);
-  return r;
+  return TokensOf(removed_, event);
 }
 
 #define SCRIPTED_DOWNLOAD_EVENT(Name, Handler)                                         \
