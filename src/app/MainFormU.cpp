@@ -88,6 +88,18 @@ T* Place(TComponent* owner, TWinControl* parent, const String& name) {
   return c;
 }
 
+// The two save dialogs differ in their texts only.
+TSaveDialog* NewSaveDialog(TComponent* owner, const String& name, const String& fileName, const String& filter,
+                           const String& title) {
+  auto* dialog = new TSaveDialog(owner);
+  dialog->SetName(name);
+  dialog->SetFileName(fileName);
+  dialog->SetFilter(filter);
+  dialog->SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofEnableSizing});
+  dialog->SetTitle(title);
+  return dialog;
+}
+
 // A handler of the form as a function for an event of any signature.
 template <class Method>
 auto Bind(TEdgeBrowserMainForm* form, Method method) {
@@ -255,18 +267,9 @@ void TEdgeBrowserMainForm::BuildScenarioMenu() {
 }
 
 void TEdgeBrowserMainForm::BuildDialogs() {
-  dlgSaveScreenshot = new TSaveDialog(this);
-  dlgSaveScreenshot->SetName(u"dlgSaveScreenshot");
-  dlgSaveScreenshot->SetFileName(u"WebView2_Screenshot.png");
-  dlgSaveScreenshot->SetFilter(u"PNG File|*.png");
-  dlgSaveScreenshot->SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofEnableSizing});
-  dlgSaveScreenshot->SetTitle(u"Screenshot file");
-  dlgPrintToPDF = new TSaveDialog(this);
-  dlgPrintToPDF->SetName(u"dlgPrintToPDF");
-  dlgPrintToPDF->SetFileName(u"print.pdf");
-  dlgPrintToPDF->SetFilter(u"PDF File|*.pdf");
-  dlgPrintToPDF->SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofEnableSizing});
-  dlgPrintToPDF->SetTitle(u"Print to PDF file");
+  dlgSaveScreenshot = NewSaveDialog(this, u"dlgSaveScreenshot", u"WebView2_Screenshot.png", u"PNG File|*.png",
+                                    u"Screenshot file");
+  dlgPrintToPDF = NewSaveDialog(this, u"dlgPrintToPDF", u"print.pdf", u"PDF File|*.pdf", u"Print to PDF file");
   dlgLocateWebView2Executable = new TOpenDialog(this);
   dlgLocateWebView2Executable->SetName(u"dlgLocateWebView2Executable");
   dlgLocateWebView2Executable->SetDefaultExt(u"*.exe");
