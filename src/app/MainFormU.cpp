@@ -21,8 +21,6 @@ TEdgeBrowserMainForm::TEdgeBrowserMainForm(TComponent* Owner) : TForm(Owner) {
     FFullScreenAllowed = true;
     FBlockImages = false;
     HintWindow = new THintWindow(this);
-    // Downloads keep the runtime's own course until the scenario binds this.
-    EdgeBrowser->OnDownloadStarting = nullptr;
     EdgeBrowser->SetUserDataFolder(TPath::Combine(TPath::GetDirectoryName(Application->ExeName()), AppConfig::kUserDataFolderName));
     LoadSettings();
     RaiseTimerResolution();
@@ -328,6 +326,7 @@ void TEdgeBrowserMainForm::BindWebViewEvents() {
   eb->OnProcessFailed = Bind(this, &Self::EdgeBrowserProcessFailed);
   eb->OnScriptDialogOpening = Bind(this, &Self::EdgeBrowserScriptDialogOpening);
   eb->OnWebResourceRequested = Bind(this, &Self::EdgeBrowserWebResourceRequested);
-  eb->OnDownloadStarting = Bind(this, &Self::EdgeBrowserDownloadStarting);
+  // OnDownloadStarting stays unbound: downloads keep the runtime's own course
+  // until the custom download scenario binds it.
   eb->OnExecuteScript = Bind(this, &Self::EdgeBrowserExecuteScript);
 }
