@@ -26,10 +26,10 @@ const String kAddHeadingScript =
 }  // namespace
 
 void TEdgeBrowserMainForm::mniScenarioDOMContentLoadedClick(TObject*) {
-  ICoreWebView2* webView = EdgeBrowser->DefaultInterface();
-  if (!webView) return;
-  ComPtr<ICoreWebView2_2> webView2;
-  if (webView->QueryInterface(IID_of<ICoreWebView2_2>(), reinterpret_cast<void**>(&webView2)) != S_OK) return;
+  // Empty without a web view or when it lacks the interface.
+  ComPtr<ICoreWebView2_2> webView2 =
+      ComPtr<ICoreWebView2>(EdgeBrowser->DefaultInterface()).Query<ICoreWebView2_2>();
+  if (!webView2) return;
   ComPtr<TDOMContentLoaded> handler(new TDOMContentLoaded(webView2.Get(), &FDOMContentLoadedToken));
   webView2->add_DOMContentLoaded(handler.Get(), &FDOMContentLoadedToken);
   handler.Reset();

@@ -34,11 +34,9 @@ void TEdgeBrowserMainForm::mniScenarioNavigateWithWebResourceRequestClick(TObjec
   // The window's reference is the adapter's only one; the adapter never frees the stream.
   FPostDataIStream = new TStreamAdapter(FPostDataStream.get(), soReference);
 
-  ComPtr<ICoreWebView2Environment2> environment2;
-  ICoreWebView2Environment* environment = EdgeBrowser->EnvironmentInterface();
-  if (!environment ||
-      environment->QueryInterface(IID_of<ICoreWebView2Environment2>(), reinterpret_cast<void**>(&environment2)) !=
-          S_OK) {
+  const ComPtr<ICoreWebView2Environment2> environment2 =
+      ComPtr<ICoreWebView2Environment>(EdgeBrowser->EnvironmentInterface()).Query<ICoreWebView2Environment2>();
+  if (!environment2) {
     Application->MessageBox(kFailureText, kFailureCaption, MB_OK);
     return;
   }

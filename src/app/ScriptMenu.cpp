@@ -43,11 +43,9 @@ void TEdgeBrowserMainForm::mniScriptOpenDevToolsWindowClick(TObject*) {
 }
 
 void TEdgeBrowserMainForm::mniScriptOpenTaskManagerWindowClick(TObject*) {
-  ICoreWebView2* webView = EdgeBrowser->DefaultInterface();
-  if (!webView) return;
-  ICoreWebView2_6* webView6 = nullptr;
-  if (FAILED(webView->QueryInterface(IID_of<ICoreWebView2_6>(), reinterpret_cast<void**>(&webView6))) || !webView6)
-    return;
+  // Empty without a web view or when it lacks the interface.
+  const ComPtr<ICoreWebView2_6> webView6 =
+      ComPtr<ICoreWebView2>(EdgeBrowser->DefaultInterface()).Query<ICoreWebView2_6>();
+  if (!webView6) return;
   webView6->OpenTaskManagerWindow();
-  webView6->Release();
 }
