@@ -11,17 +11,33 @@
 #include "base/FileAccess.h"
 #include "base/Resources.h"
 
-TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(fileName) {
-  if (mode == fmCreate) {
-    fd_ = fileName.empty() ? -1 : ::open(ToFileName(fileName).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-      throw EFCreateError(Format(SFCreateErrorEx, {fileName, FromUtf8(std::strerror(fileName.empty() ? ENOENT : errno))}));
-    return;
+namespace {
+// Moves bytes through op (read or write) until all are done, the file ends
+// or the system refuses.
+template <class Op, class Byte>
+int64_t TransferAll(Op op, int fd, Byte* p, int64_t count) {
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = op(fd, p + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
   }
-  const int flags = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-  fd_ = fileName.empty() ? -1 : ::open(ToFileName(fileName).c_str(), flags | O_CLOEXEC);
-  if (fd_ < 0)
-    throw EFOpenError(Format(SFOpenErrorEx, {fileName, FromUtf8(std::strerror(fileName.empty() ? ENOENT : errno))}));
+  return done;
+}
+}  // namespace
+
+TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(fileName) {
+  const bool create = mode == fmCreate;
+  const int access = create                           ? O_RDWR | O_CREAT | O_TRUNC
+                     : (mode & 3) == fmOpenWrite     ? O_WRONLY
+                     : (mode & 3) == fmOpenReadWrite ? O_RDWR
+                                                     : O_RDONLY;
+  fd_ = fileName.empty() ? -1 : ::open(ToFileName(fileName).c_str(), access | O_CLOEXEC, 0666);
+  if (fd_ >= 0) return;
+  const String reason = FromUtf8(std::strerror(fileName.empty() ? ENOENT : errno));
+  if (create) throw EFCreateError(Format(SFCreateErrorEx, {fileName, reason}));
+  throw EFOpenError(Format(SFOpenErrorEx, {fileName, reason}));
 }
 
 TFileStream::~TFileStream() {
@@ -29,27 +45,11 @@ TFileStream::~TFileStream() {
 }
 
 int64_t TFileStream::Read(void* buffer, int64_t count) {
-  int64_t done = 0;
-  auto* p = static_cast<uint8_t*>(buffer);
-  while (done < count) {
-    ssize_t n = ::read(fd_, p + done, static_cast<size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
+  return TransferAll(::read, fd_, static_cast<uint8_t*>(buffer), count);
 }
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
-  int64_t done = 0;
-  auto* p = static_cast<const uint8_t*>(buffer);
-  while (done < count) {
-    ssize_t n = ::write(fd_, p + done, static_cast<size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
+  return TransferAll(::write, fd_, static_cast<const uint8_t*>(buffer), count);
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
