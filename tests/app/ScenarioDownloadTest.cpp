@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/AppFixture.h"
+#include "support/ScopedValue.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ const String kLastLine =
 
 class ScenarioDownloadTest : public WindowAppTest {
  protected:
-  void SetUp() override {
-    saved_ = DownloadScenarioUri;
-    DownloadScenarioUri = kScenarioPage;
-    WindowAppTest::SetUp();
-  }
-  void TearDown() override {
-    DownloadScenarioUri = saved_;
-    AppTest::TearDown();
-  }
   // Runs what was queued to the main thread (the deferred dialog).
   static void RunQueue() { QCoreApplication::processEvents(); }
   void StartScenario() {
@@ -46,7 +38,7 @@ class ScenarioDownloadTest : public WindowAppTest {
   }
 
  private:
-  String saved_;
+  ScopedValue<String> page_{DownloadScenarioUri, kScenarioPage};
 };
 
 TEST_F(ScenarioDownloadTest, MenuOrderAndCaptions) {

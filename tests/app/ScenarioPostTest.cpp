@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/AppFixture.h"
+#include "support/ScopedValue.h"
 
 namespace {
 
@@ -14,15 +15,6 @@ const String kTarget = u"http://127.0.0.1:9/action_page.php";
 
 class ScenarioPostTest : public AppTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    saved_ = PostScenarioUri;
-    PostScenarioUri = kTarget;
-  }
-  void TearDown() override {
-    PostScenarioUri = saved_;
-    AppTest::TearDown();
-  }
   void Post(TEdgeBrowserMainForm* form, bool ok, const String& text) {
     dialogs->QueueInput(ok, text);
     form->mniScenarioNavigateWithWebResourceRequest->Click();
@@ -34,7 +26,7 @@ class ScenarioPostTest : public AppTest {
   }
 
  private:
-  String saved_;
+  ScopedValue<String> target_{PostScenarioUri, kTarget};
 };
 
 TEST_F(ScenarioPostTest, TheBodyOfEachInput) {

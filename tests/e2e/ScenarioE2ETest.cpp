@@ -10,6 +10,7 @@
 #include "E2EWindow.h"
 #include "MainFormComponents.h"
 #include "support/Readers.h"
+#include "support/ScopedValue.h"
 
 namespace {
 
@@ -50,10 +51,6 @@ class ScenarioE2E : public EngineWindowTest {
     fs::create_directories(Dir() + "/home");
     setenv("HOME", (Dir() + "/home").c_str(), 1);
     downloads = Dir() + "/home/Downloads";
-    savedDownloadUri_ = DownloadScenarioUri;
-    savedPostUri_ = PostScenarioUri;
-    DownloadScenarioUri = server.UrlW("/");
-    PostScenarioUri = server.UrlW("/action_page.php");
 
     sized = Payload(3 * 1024 * 1024 + 17, 7);
     unsized = Payload(200 * 1000 + 3, 11);
@@ -87,8 +84,6 @@ class ScenarioE2E : public EngineWindowTest {
   }
   void TearDown() override {
     EngineWindowTest::TearDown();
-    DownloadScenarioUri = savedDownloadUri_;
-    PostScenarioUri = savedPostUri_;
     setenv("HOME", savedHome_.c_str(), 1);
   }
 
@@ -123,8 +118,8 @@ class ScenarioE2E : public EngineWindowTest {
 
  private:
   std::string savedHome_;
-  String savedDownloadUri_;
-  String savedPostUri_;
+  ScopedValue<String> downloadUri_{DownloadScenarioUri, server.UrlW("/")};
+  ScopedValue<String> postUri_{PostScenarioUri, server.UrlW("/action_page.php")};
 };
 
 TEST_F(ScenarioE2E, DialogShowsTheDownloadAndOkSavesItAtTheProposedPath) {
