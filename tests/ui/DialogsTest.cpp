@@ -1,14 +1,21 @@
+#include <QAccessible>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 
 #include "UiFixture.h"
+#include "qt/QtText.h"
 #include "ui/Dialogs.h"
 #include "ui/OpenDialog.h"
 #include "ui/QtDialogService.h"
@@ -46,6 +53,47 @@ QAbstractButton* ButtonWithText(QWidget* w, const QString& text) {
     if (b->text() == text) return b;
   return nullptr;
 }
+
+// The text a dialog shows, as drawn: a prompt's text view holds its lines,
+// and a label reads as assistive tools read it, without the "&" it would
+// draw as a mnemonic underline.
+QString ShownText(QWidget* dialog) {
+  if (auto* view = dialog->findChild<QPlainTextEdit*>()) return view->toPlainText();
+  for (QLabel* label : dialog->findChildren<QLabel*>())
+    if (!label->text().isEmpty()) return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+  return QString();
+}
+
+// Each kind of box and prompt, opened with a caption and a text; `act` runs
+// while it is open and the dialog is closed after it.
+enum class Shown { MessageBox, MessageDlg, Error, InputQuery };
+const Shown kEveryDialog[] = {Shown::MessageBox, Shown::MessageDlg, Shown::Error, Shown::InputQuery};
+const char* NameOf(Shown kind) {
+  switch (kind) {
+    case Shown::MessageBox: return "MessageBox";
+    case Shown::MessageDlg: return "MessageDlg";
+    case Shown::Error: return "ShowError";
+    default: return "InputQuery";
+  }
+}
+
+void OpenWhile(TDialogService& service, Shown kind, const String& caption, const String& text,
+               std::function<void(QWidget*)> act) {
+  WhenModal([act](QWidget* dialog) {
+    act(dialog);
+    static_cast<QDialog*>(dialog)->done(0);
+  });
+  String value = u"preset";
+  switch (kind) {
+    case Shown::MessageBox: service.MessageBox(text, caption, MB_YESNO | MB_ICONWARNING); break;
+    case Shown::MessageDlg:
+      Application->SetTitle(caption);  // a dialog of no type shows the application's title
+      service.MessageDlg(text, mtCustom, TMsgDlgButtons{mbYes, mbNo}, 0);
+      break;
+    case Shown::Error: service.ShowError(text, caption); break;
+    case Shown::InputQuery: service.InputQuery(caption, text, value); break;
+  }
+}
 }  // namespace
 
 class QtDialogsTest : public UiTest {
@@ -59,7 +107,7 @@ TEST_F(QtDialogsTest, InputQueryTakesAtMost255CharactersAndOkReturnsTheText) {
   bool presetSelected = false;
   WhenModal([&](QWidget* dialog) {
     seenTitle = dialog->windowTitle();
-    seenPrompt = dialog->findChild<QLabel*>()->text();
+    seenPrompt = ShownText(dialog);
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("InputQueryEdit"));
     seenPreset = edit->text();
     presetSelected = edit->selectedText() == edit->text();
@@ -76,6 +124,64 @@ TEST_F(QtDialogsTest, InputQueryTakesAtMost255CharactersAndOkReturnsTheText) {
   EXPECT_TRUE(presetSelected);
   EXPECT_EQ(okText, QStringLiteral("OK"));
   EXPECT_EQ(cancelText, QString::fromUtf8("キャンセル"));
+}
+
+// A download's address is one unbroken line of thousands of characters with
+// "&" between its fields; a page's message can be taller than the screen.
+// Every box and prompt stays on its screen with all its buttons, and shows
+// the text whole, every "&" included.
+TEST_F(QtDialogsTest, EveryBoxAndPromptFitsItsScreenAndShowsItsTextAsItIs) {
+  QString address = QStringLiteral("http://127.0.0.1:8000/get?");
+  while (address.size() < 3000) address += QStringLiteral("mb=1&name=file%1&").arg(address.size());
+  const QString wide = QStringLiteral("URI: ") + address + QStringLiteral("\r\nMime type: text/plain\r\nEnter a path.");
+  QString tall;
+  for (int i = 0; i < 120; ++i) tall += QStringLiteral("line %1 of a&b\n").arg(i);
+  for (const QString& text : {wide, tall, tall + wide}) {
+    for (Shown kind : kEveryDialog) {
+      SCOPED_TRACE(std::string(NameOf(kind)) + ", " + std::to_string(text.size()) + " characters");
+      QRect room, frame;
+      std::vector<QRect> buttons;
+      QString shown;
+      OpenWhile(qt, kind, u"Download Starting", FromQString(text), [&](QWidget* dialog) {
+        room = dialog->screen()->availableGeometry();
+        frame = dialog->frameGeometry();
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+          if (b->isVisible()) buttons.push_back(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+        shown = ShownText(dialog);
+      });
+      EXPECT_TRUE(room.contains(frame)) << frame.width() << "x" << frame.height() << " on " << room.width() << "x"
+                                        << room.height();
+      EXPECT_FALSE(buttons.empty());
+      for (const QRect& b : buttons) EXPECT_TRUE(room.contains(b)) << b.x() << "," << b.y();
+      // Line breaks may read as LF alone; every other character is as given.
+      QString expected = text;
+      EXPECT_EQ(shown.remove(u'\r').toStdString(), expected.remove(u'\r').toStdString());
+    }
+  }
+}
+
+// A box is at least as wide as its caption needs in the title bar: the text
+// in the title-bar font, bold, and the bar's icon and three buttons beside it
+// (a window manager elides a caption that has less). A caption shows as given,
+// "&" and Qt's "[*]" placeholder included.
+TEST_F(QtDialogsTest, EveryBoxAndPromptIsAsWideAsItsCaptionNeedsAndShowsItAsItIs) {
+  for (const char16_t* caption : {u"Browser Version Info Before WebView Creation", u"CDP Event Fired: a&b[*]c"}) {
+    for (Shown kind : kEveryDialog) {
+      SCOPED_TRACE(std::string(NameOf(kind)) + ", " + ToUtf8(caption));
+      int width = 0, needed = 0;
+      QString title;
+      OpenWhile(qt, kind, caption, u"102.0.5005.177", [&](QWidget* dialog) {
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        const int bar = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+        needed = QFontMetrics(font).horizontalAdvance(ToQString(caption)) + 4 * bar;
+        width = dialog->frameGeometry().width();
+        title = dialog->windowHandle()->title();
+      });
+      EXPECT_GE(width, needed);
+      EXPECT_EQ(title.toStdString(), ToUtf8(caption));
+    }
+  }
 }
 
 TEST_F(QtDialogsTest, InputQueryCancelOrEscapeLeavesTheValue) {

@@ -1,10 +1,28 @@
 #include "engine/EnginePage.h"
 
 #include <QCoreApplication>
+#include <QWebEngineView>
+
+#include "qt/FittedDialogs.h"
 
 namespace {
 const char kBeforeUnloadText[] = "Are you sure you want to leave this page? Changes that you made may not be saved.";
+
+// The engine's own script dialogs, in place of Qt's: those pass the page's
+// text through HTML escaping into labels that do not read it as HTML, so an
+// "&" shows as "&amp;" (and in the prompt as a mnemonic), and a long text
+// runs off the screen. These show the text as it is and fit the screen.
+QString DialogTitle(const char* kind, const QUrl& page) {
+  return FittedDialogs::LiteralTitle(QStringLiteral("Javascript %1 - %2").arg(QLatin1String(kind), page.toString()));
 }
+
+bool ShowBox(QWidget* view, const char* kind, const QUrl& page, const QString& msg,
+             QMessageBox::StandardButtons buttons) {
+  FittedDialogs::FittedMessageBox box(QMessageBox::Information, DialogTitle(kind, page), msg, buttons, view);
+  box.setTextFormat(Qt::PlainText);
+  return box.exec() == QMessageBox::Ok;
+}
+}  // namespace
 
 EnginePage::EnginePage(QWebEngineProfile* profile, EnginePageClient* client)
     : QWebEnginePage(profile), client_(client) {}
@@ -24,7 +42,7 @@ void EnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
     auto answer = client_->PageScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, securityOrigin, msg, QString());
     if (!answer.useDefault) return;
   }
-  QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+  if (QWidget* view = QWebEngineView::forPage(this)) ShowBox(view, "Alert", url(), msg, QMessageBox::Ok);
 }
 
 bool EnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
@@ -35,7 +53,8 @@ bool EnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& ms
     auto answer = client_->PageScriptDialog(kind, securityOrigin, msg, QString());
     if (!answer.useDefault) return answer.accepted;
   }
-  return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+  QWidget* view = QWebEngineView::forPage(this);
+  return view && ShowBox(view, "Confirm", url(), msg, QMessageBox::Ok | QMessageBox::Cancel);
 }
 
 bool EnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
@@ -47,7 +66,13 @@ bool EnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg
       return answer.accepted;
     }
   }
-  return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+  QWidget* view = QWebEngineView::forPage(this);
+  if (!view) return false;
+  FittedDialogs::PromptDialog dialog(view, DialogTitle("Prompt", url()), msg, defaultValue,
+                                     QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  if (result) *result = dialog.Edit()->text();
+  return true;
 }
 
 void EnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,

@@ -1,21 +1,18 @@
 #include "ui/QtDialogService.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QVBoxLayout>
 
+#include "qt/FittedDialogs.h"
 #include "qt/QtText.h"
 #include "ui/Application.h"
 
 namespace {
+using FittedDialogs::FittedMessageBox;
+using FittedDialogs::LiteralTitle;
+
 QWidget* DialogParent() { return QApplication::activeWindow(); }
 
 // A file dialog that can refuse a name whose folder does not exist: it says so
@@ -30,10 +27,10 @@ class FileDialog : public QFileDialog {
     if (pathMustExist && !files.isEmpty()) {
       const QFileInfo chosen(files.front());
       if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-                        QDir::toNativeSeparators(chosen.absoluteFilePath()) +
-                            QStringLiteral("\nPath does not exist.\nCheck the path and try again."),
-                        QMessageBox::Ok, this);
+        FittedMessageBox box(QMessageBox::Warning, windowTitle(),
+                             QDir::toNativeSeparators(chosen.absoluteFilePath()) +
+                                 QStringLiteral("\nPath does not exist.\nCheck the path and try again."),
+                             QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
         box.exec();
         return;
@@ -65,7 +62,7 @@ int QtDialogService::MessageBox(const String& Text, const String& Caption, UINT 
     case 5: buttons = QMessageBox::Retry | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
     default: buttons = QMessageBox::Ok; escape = QMessageBox::Ok; break;
   }
-  QMessageBox box(IconOf(Flags), ToQString(Caption), ToQString(Text), buttons, DialogParent());
+  FittedMessageBox box(IconOf(Flags), LiteralTitle(ToQString(Caption)), ToQString(Text), buttons, DialogParent());
   box.setTextFormat(Qt::PlainText);
   if (escape != QMessageBox::NoButton) box.setEscapeButton(escape);
   switch (box.exec()) {
@@ -80,7 +77,7 @@ int QtDialogService::MessageBox(const String& Text, const String& Caption, UINT 
 }
 
 int QtDialogService::MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
-  QMessageBox box(DialogParent());
+  FittedMessageBox box(DialogParent());
   box.setTextFormat(Qt::PlainText);
   box.setText(ToQString(Msg));
   const char16_t* title = nullptr;
@@ -91,7 +88,7 @@ int QtDialogService::MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgB
     case mtConfirmation: box.setIcon(QMessageBox::Question); title = SMsgDlgConfirm; break;
     default: break;
   }
-  box.setWindowTitle(title ? ToQString(title) : ToQString(Application->Title()));
+  box.setWindowTitle(LiteralTitle(title ? ToQString(title) : ToQString(Application->Title())));
   struct Choice {
     TMsgDlgBtn btn;
     const char16_t* text;
@@ -123,31 +120,20 @@ int QtDialogService::MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgB
 }
 
 bool QtDialogService::InputQuery(const String& Caption, const String& Prompt, String& Value) {
-  QDialog dialog(DialogParent());
+  FittedDialogs::PromptDialog dialog(DialogParent(), ToQString(Caption), ToQString(Prompt), ToQString(Value),
+                                     QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   dialog.setObjectName(QStringLiteral("InputQueryDialog"));
-  dialog.setWindowTitle(ToQString(Caption));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* label = new QLabel(ToQString(Prompt), &dialog);
-  label->setTextFormat(Qt::PlainText);
-  layout->addWidget(label);
-  auto* edit = new QLineEdit(&dialog);
+  QLineEdit* edit = dialog.Edit();
   edit->setObjectName(QStringLiteral("InputQueryEdit"));
   edit->setMaxLength(InputQueryMaxLength);
-  edit->setText(ToQString(Value));
   edit->selectAll();
-  label->setBuddy(edit);
-  layout->addWidget(edit);
-  auto* buttons = new QDialogButtonBox(&dialog);
-  QPushButton* ok = buttons->addButton(ToQString(SMsgDlgOK), QDialogButtonBox::AcceptRole);
+  QPushButton* ok = dialog.Button(QDialogButtonBox::Ok);
+  ok->setText(ToQString(SMsgDlgOK));
   ok->setObjectName(QStringLiteral("InputQueryOK"));
   ok->setDefault(true);
-  QPushButton* cancel = buttons->addButton(ToQString(SMsgDlgCancel), QDialogButtonBox::RejectRole);
+  QPushButton* cancel = dialog.Button(QDialogButtonBox::Cancel);
+  cancel->setText(ToQString(SMsgDlgCancel));
   cancel->setObjectName(QStringLiteral("InputQueryCancel"));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  dialog.resize(std::max(dialog.sizeHint().width(), 360), dialog.sizeHint().height());
-  edit->setFocus();
   if (dialog.exec() != QDialog::Accepted) return false;
   Value = FromQString(edit->text());
   return true;
@@ -191,7 +177,8 @@ bool QtDialogService::ExecuteFileDialog(const TFileDialogRequest& Request, Strin
 }
 
 void QtDialogService::ShowError(const String& Text, const String& Title) {
-  QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(Text), QMessageBox::Ok, DialogParent());
+  FittedMessageBox box(QMessageBox::Critical, LiteralTitle(ToQString(Title)), ToQString(Text), QMessageBox::Ok,
+                       DialogParent());
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -1,6 +1,15 @@
 // Requests a page puts to its host: resources, dialogs, windows,
 // permissions, and the end of its process.
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
 
 #include "EngineFixture.h"
 #include "base/Streams.h"
@@ -117,6 +126,60 @@ TEST_F(EngineTest, ScriptDialogsArriveWhileDefaultDialogsAreOff) {
     EXPECT_EQ(c.message, seen[0].message) << c.script;
     EXPECT_EQ(c.defaultText, seen[0].defaultText) << c.script;
     EXPECT_EQ(server.Url("/dialogs"), seen[0].uri) << c.script;
+  }
+}
+
+// With its own dialogs on, the engine shows a page's text as the page gave it,
+// "&" included, and a line far wider than the screen leaves the dialog and
+// its buttons on the screen.
+TEST_F(EngineTest, DefaultScriptDialogsShowThePageTextAsItIsOnTheScreen) {
+  server.ServeBytes("/own-dialogs", "<title>D</title>", "text/html");
+  NavigateAndWait(server.Url("/own-dialogs"));
+  const QString message = QStringLiteral("mb=1&name=") + QStringLiteral("a&b").repeated(1000);
+  const std::string script = "'mb=1&name=' + 'a&b'.repeat(1000)";
+  struct Case {
+    std::string call;
+    bool ok;
+    const char* json;
+  } cases[] = {
+      {"alert(" + script + ")", true, "null"},
+      {"confirm(" + script + ")", true, "true"},
+      {"confirm(" + script + ")", false, "false"},
+      {"prompt(" + script + ", 'x&y')", true, "\"x&y typed\""},
+      {"prompt(" + script + ", 'x&y')", false, "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call.substr(0, 8) + (c.ok ? " OK" : " Cancel"));
+    QRect room, frame;
+    std::vector<QRect> buttons;
+    QString shown, title;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      watch.stop();
+      room = dialog->screen()->availableGeometry();
+      frame = dialog->frameGeometry();
+      title = dialog->windowTitle();
+      for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        if (b->isVisible()) buttons.push_back(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+      if (auto* view = dialog->findChild<QPlainTextEdit*>()) shown = view->toPlainText();
+      for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (shown.isEmpty() && !label->text().isEmpty())
+          shown = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+      if (auto* edit = dialog->findChild<QLineEdit*>()) edit->setText(edit->text() + QStringLiteral(" typed"));
+      if (!c.ok) return dialog->reject();
+      if (auto* box = qobject_cast<QMessageBox*>(dialog)) return box->button(QMessageBox::Ok)->click();
+      dialog->accept();
+    });
+    watch.start();
+    EXPECT_EQ(c.json, Run(c.call));
+    EXPECT_EQ(shown.toStdString(), message.toStdString());
+    EXPECT_TRUE(title.endsWith(QString::fromStdString(server.Url("/own-dialogs")))) << title.toStdString();
+    EXPECT_TRUE(room.contains(frame)) << frame.width() << "x" << frame.height();
+    EXPECT_FALSE(buttons.empty());
+    for (const QRect& b : buttons) EXPECT_TRUE(room.contains(b)) << b.x() << "," << b.y();
   }
 }
 
