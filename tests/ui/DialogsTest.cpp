@@ -1,4 +1,3 @@
-#include <QAccessible>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -6,15 +5,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
 
 #include "UiFixture.h"
+#include "support/ShownDialog.h"
 #include "qt/QtText.h"
 #include "ui/Dialogs.h"
 #include "ui/OpenDialog.h"
@@ -52,16 +50,6 @@ QAbstractButton* ButtonWithText(QWidget* w, const QString& text) {
   for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
     if (b->text() == text) return b;
   return nullptr;
-}
-
-// The text a dialog shows, as drawn: a prompt's text view holds its lines,
-// and a label reads as assistive tools read it, without the "&" it would
-// draw as a mnemonic underline.
-QString ShownText(QWidget* dialog) {
-  if (auto* view = dialog->findChild<QPlainTextEdit*>()) return view->toPlainText();
-  for (QLabel* label : dialog->findChildren<QLabel*>())
-    if (!label->text().isEmpty()) return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
-  return QString();
 }
 
 // Each kind of box and prompt, opened with a caption and a text; `act` runs
@@ -107,7 +95,7 @@ TEST_F(QtDialogsTest, InputQueryTakesAtMost255CharactersAndOkReturnsTheText) {
   bool presetSelected = false;
   WhenModal([&](QWidget* dialog) {
     seenTitle = dialog->windowTitle();
-    seenPrompt = ShownText(dialog);
+    seenPrompt = ShownDialog::Of(dialog).text;
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("InputQueryEdit"));
     seenPreset = edit->text();
     presetSelected = edit->selectedText() == edit->text();
@@ -139,23 +127,14 @@ TEST_F(QtDialogsTest, EveryBoxAndPromptFitsItsScreenAndShowsItsTextAsItIs) {
   for (const QString& text : {wide, tall, tall + wide}) {
     for (Shown kind : kEveryDialog) {
       SCOPED_TRACE(std::string(NameOf(kind)) + ", " + std::to_string(text.size()) + " characters");
-      QRect room, frame;
-      std::vector<QRect> buttons;
-      QString shown;
-      OpenWhile(qt, kind, u"Download Starting", FromQString(text), [&](QWidget* dialog) {
-        room = dialog->screen()->availableGeometry();
-        frame = dialog->frameGeometry();
-        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
-          if (b->isVisible()) buttons.push_back(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
-        shown = ShownText(dialog);
-      });
-      EXPECT_TRUE(room.contains(frame)) << frame.width() << "x" << frame.height() << " on " << room.width() << "x"
-                                        << room.height();
-      EXPECT_FALSE(buttons.empty());
-      for (const QRect& b : buttons) EXPECT_TRUE(room.contains(b)) << b.x() << "," << b.y();
+      ShownDialog shown;
+      OpenWhile(qt, kind, u"Download Starting", FromQString(text),
+                [&](QWidget* dialog) { shown = ShownDialog::Of(dialog); });
+      EXPECT_TRUE(shown.OnScreen()) << shown.Where();
+      EXPECT_EQ(shown.scrolls, text != wide) << "only a text taller than the screen scrolls";
       // Line breaks may read as LF alone; every other character is as given.
       QString expected = text;
-      EXPECT_EQ(shown.remove(u'\r').toStdString(), expected.remove(u'\r').toStdString());
+      EXPECT_EQ(shown.text.remove(u'\r').toStdString(), expected.remove(u'\r').toStdString());
     }
   }
 }

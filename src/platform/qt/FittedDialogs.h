@@ -15,7 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -62,53 +62,6 @@ inline int TextWidthLimit(const QRect& room) {
   return room.width() <= 1024 ? room.width() : std::min(room.width() - 480, 1000);
 }
 
-// A message box at least as wide as its caption needs and never larger than
-// its room: a text taller than the room scrolls, so the buttons stay on the
-// screen. Qt's box sizes itself for its text when it is shown and again at
-// each layout request; the size this decides at the show holds from then on.
-class FittedMessageBox : public QMessageBox {
- public:
-  using QMessageBox::QMessageBox;
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);
-    const QRect room = Room(this);
-    const int width = std::min(std::max(this->width(), CaptionWidth(this, windowTitle())), room.width());
-    int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : this->height();
-    if (height > room.height()) {
-      ScrollText();
-      height = room.height();
-    }
-    fitted_ = QSize(width, height);
-    setFixedSize(fitted_);
-    adjustPosition(parentWidget());
-  }
-
-  bool event(QEvent* event) override {
-    const bool handled = QMessageBox::event(event);
-    if (event->type() == QEvent::LayoutRequest && fitted_.isValid()) setFixedSize(fitted_);
-    return handled;
-  }
-
- private:
-  // Puts the box's text label into a scroll area in the label's place. The
-  // label stays the box's text, selectable and copied by Ctrl+C as before.
-  void ScrollText() {
-    auto* grid = qobject_cast<QGridLayout*>(layout());
-    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    if (!grid || !label || label->parentWidget() != this) return;
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    delete grid->replaceWidget(label, scroll);
-    scroll->setWidget(label);
-  }
-
-  QSize fitted_;
-};
-
 // A prompt's text: plain (no mnemonic, no markup), wrapped anywhere a line is
 // wider than the dialog, scrolled when the room is too low for all of it, and
 // selectable with the mouse. The dialog sets its size hint.
@@ -138,9 +91,12 @@ class PromptText : public QPlainTextEdit {
   }
 
   // The height of all lines wrapped at `width`, as the edit lays them out;
-  // counting stops once it passes `limit`.
+  // counting stops once it passes `limit`. The lines are wrapped as narrow as
+  // they would be beside a scroll bar: an edit laid out with one keeps it
+  // when its lines only fit without it.
   int HeightFor(int width, int limit) const {
-    QTextOption option = document()->defaultTextOption();
+    const QTextOption option = document()->defaultTextOption();
+    const int lineWidth = width - kSlack - verticalScrollBar()->sizeHint().width();
     qreal height = 0;
     for (QTextBlock block = document()->begin(); block.isValid() && height <= limit; block = block.next()) {
       QTextLayout layout(block.text(), font());
@@ -148,12 +104,13 @@ class PromptText : public QPlainTextEdit {
       layout.beginLayout();
       for (QTextLine line = layout.createLine(); line.isValid() && height <= limit; line = layout.createLine()) {
         line.setLeadingIncluded(true);
-        line.setLineWidth(width - kSlack);
+        line.setLineWidth(lineWidth);
         height += line.height();
       }
       layout.endLayout();
     }
-    return static_cast<int>(std::ceil(height)) + 2 * frameWidth();
+    // The edit shows its scroll bar unless a pixel is left below the last line.
+    return static_cast<int>(std::ceil(height)) + 2 * frameWidth() + 1;
   }
 
   void SetHint(QSize hint) {
@@ -169,6 +126,75 @@ class PromptText : public QPlainTextEdit {
  private:
   static constexpr int kSlack = 4;  // the cursor's column and rounding
   QSize hint_;
+};
+
+// Gives a prompt's text the height of its lines at `textWidth`, as far as
+// the room lets its dialog grow, and returns the dialog's height.
+inline int FitTextHeight(QLayout* layout, PromptText* text, int textWidth, const QRect& room) {
+  const int full = text->HeightFor(textWidth, room.height());
+  text->SetHint({textWidth, full});
+  const int others = layout->totalSizeHint().height() - full;
+  const int height = std::min(others + full, room.height());
+  text->SetHint({textWidth, height - others});
+  return height;
+}
+
+// A message box at least as wide as its caption needs and never larger than
+// its room. Qt's box sizes itself for its text when it is shown and again at
+// each layout request; the size this decides at the show holds from then on.
+// Where Qt's label would cut the text (a word wider than the box; Qt's label
+// wraps at spaces only) or the box would leave the room, the text is shown in
+// a prompt's text view instead, which wraps anywhere and scrolls.
+class FittedMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    layout()->activate();
+    const QRect room = Room(this);
+    const int width = std::min(std::max(this->width(), CaptionWidth(this, windowTitle())), room.width());
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : this->height();
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (label && grid && (this->width() > room.width() || height > room.height() || Cuts(label)))
+      fitted_ = ShowTextInView(grid, label, room);
+    else
+      fitted_ = QSize(width, height);
+    setFixedSize(fitted_);
+    adjustPosition(parentWidget());
+  }
+
+  bool event(QEvent* event) override {
+    const bool handled = QMessageBox::event(event);
+    if (event->type() == QEvent::LayoutRequest && fitted_.isValid()) setFixedSize(fitted_);
+    return handled;
+  }
+
+ private:
+  static bool Cuts(const QLabel* label) {
+    const QRect all = QFontMetrics(label->font())
+                          .boundingRect(QRect(0, 0, label->width(), QWIDGETSIZE_MAX),
+                                        Qt::TextWordWrap | Qt::TextExpandTabs, label->text());
+    return all.width() > label->width();
+  }
+
+  // Puts a text view in the label's place and sizes the box for it. The
+  // hidden label stays the box's text, which Ctrl+C copies as before.
+  QSize ShowTextInView(QGridLayout* grid, QLabel* label, const QRect& room) {
+    const int beside = this->width() - label->width();  // icon, indent, margins
+    auto* view = new PromptText(label->text(), this);
+    delete grid->replaceWidget(label, view);
+    label->hide();
+    view->show();  // a child made while its window is being shown starts hidden
+    const int widest = std::min(beside + view->NaturalWidth(), std::min(TextWidthLimit(room), room.width()));
+    const int width = std::min(
+        std::max({widest, layout()->totalMinimumSize().width(), CaptionWidth(this, windowTitle())}), room.width());
+    return {width, FitTextHeight(layout(), view, width - beside, room)};
+  }
+
+  QSize fitted_;
 };
 
 // An input dialog: the prompt above one edit field preset with a value, and
@@ -206,13 +232,7 @@ class PromptDialog : public QDialog {
     const int widest = std::min(text_->NaturalWidth() + sides, std::min(TextWidthLimit(room), room.width()));
     const int needed = std::max({widest, kMinWidth, CaptionWidth(this, windowTitle()), layout()->totalMinimumSize().width()});
     const int width = std::min(needed, room.width());
-    const int textWidth = width - sides;
-    const int textHeight = text_->HeightFor(textWidth, room.height());
-    text_->SetHint({textWidth, textHeight});
-    const int others = layout()->totalSizeHint().height() - textHeight;
-    const int height = std::min(others + textHeight, room.height());
-    text_->SetHint({textWidth, height - others});
-    resize(width, height);
+    resize(width, FitTextHeight(layout(), text_, width - sides, room));
     adjustPosition(parentWidget());
   }
 

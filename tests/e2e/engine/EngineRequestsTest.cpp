@@ -1,17 +1,13 @@
 // Requests a page puts to its host: resources, dialogs, windows,
 // permissions, and the end of its process.
-#include <QAbstractButton>
-#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QScreen>
 #include <QTimer>
 
 #include "EngineFixture.h"
+#include "support/ShownDialog.h"
 #include "base/Streams.h"
 
 TEST_F(EngineTest, AnsweredImageRequestIsBlockedBeforeTheNetwork) {
@@ -150,24 +146,16 @@ TEST_F(EngineTest, DefaultScriptDialogsShowThePageTextAsItIsOnTheScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call.substr(0, 8) + (c.ok ? " OK" : " Cancel"));
-    QRect room, frame;
-    std::vector<QRect> buttons;
-    QString shown, title;
+    ShownDialog shown;
+    QString title;
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!dialog || !dialog->isVisible()) return;
       watch.stop();
-      room = dialog->screen()->availableGeometry();
-      frame = dialog->frameGeometry();
+      shown = ShownDialog::Of(dialog);
       title = dialog->windowTitle();
-      for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
-        if (b->isVisible()) buttons.push_back(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
-      if (auto* view = dialog->findChild<QPlainTextEdit*>()) shown = view->toPlainText();
-      for (QLabel* label : dialog->findChildren<QLabel*>())
-        if (shown.isEmpty() && !label->text().isEmpty())
-          shown = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
       if (auto* edit = dialog->findChild<QLineEdit*>()) edit->setText(edit->text() + QStringLiteral(" typed"));
       if (!c.ok) return dialog->reject();
       if (auto* box = qobject_cast<QMessageBox*>(dialog)) return box->button(QMessageBox::Ok)->click();
@@ -175,11 +163,9 @@ TEST_F(EngineTest, DefaultScriptDialogsShowThePageTextAsItIsOnTheScreen) {
     });
     watch.start();
     EXPECT_EQ(c.json, Run(c.call));
-    EXPECT_EQ(shown.toStdString(), message.toStdString());
+    EXPECT_EQ(shown.text.toStdString(), message.toStdString());
     EXPECT_TRUE(title.endsWith(QString::fromStdString(server.Url("/own-dialogs")))) << title.toStdString();
-    EXPECT_TRUE(room.contains(frame)) << frame.width() << "x" << frame.height();
-    EXPECT_FALSE(buttons.empty());
-    for (const QRect& b : buttons) EXPECT_TRUE(room.contains(b)) << b.x() << "," << b.y();
+    EXPECT_TRUE(shown.OnScreen()) << shown.Where();
   }
 }
 
