@@ -70,7 +70,7 @@ class PromptText : public QPlainTextEdit {
   PromptText(const QString& text, QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setFocusPolicy(Qt::NoFocus);  // the input field keeps the keys
+    setFocusPolicy(Qt::ClickFocus);  // as a selectable label: Ctrl+C after a selection, out of the Tab chain
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
