@@ -181,14 +181,14 @@ class FittedMessageBox : public QMessageBox {
   }
 
   // Puts a text view in the label's place and sizes the box for it. The
-  // hidden label stays the box's text, which Ctrl+C copies as before.
+  // hidden label still holds the box's text.
   QSize ShowTextInView(QGridLayout* grid, QLabel* label, const QRect& room) {
     const int beside = this->width() - label->width();  // icon, indent, margins
     auto* view = new PromptText(label->text(), this);
     delete grid->replaceWidget(label, view);
     label->hide();
     view->show();  // a child made while its window is being shown starts hidden
-    const int widest = std::min(beside + view->NaturalWidth(), std::min(TextWidthLimit(room), room.width()));
+    const int widest = std::min(beside + view->NaturalWidth(), TextWidthLimit(room));
     const int width = std::min(
         std::max({widest, layout()->totalMinimumSize().width(), CaptionWidth(this, windowTitle())}), room.width());
     return {width, FitTextHeight(layout(), view, width - beside, room)};
@@ -229,7 +229,7 @@ class PromptDialog : public QDialog {
     const QRect room = Room(this);
     const QMargins margins = layout()->contentsMargins();
     const int sides = margins.left() + margins.right();
-    const int widest = std::min(text_->NaturalWidth() + sides, std::min(TextWidthLimit(room), room.width()));
+    const int widest = std::min(text_->NaturalWidth() + sides, TextWidthLimit(room));
     const int needed = std::max({widest, kMinWidth, CaptionWidth(this, windowTitle()), layout()->totalMinimumSize().width()});
     const int width = std::min(needed, room.width());
     resize(width, FitTextHeight(layout(), text_, width - sides, room));
