@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "qt/QtText.h"
 #include "ui/Application.h"
 
@@ -132,8 +134,14 @@ bool QtDialogService::InputQuery(const String& Caption, const String& Prompt, St
   layout->addWidget(label);
   auto* edit = new QLineEdit(&dialog);
   edit->setObjectName(QStringLiteral("InputQueryEdit"));
-  edit->setMaxLength(InputQueryMaxLength);
-  edit->setText(ToQString(Value));
+  // The limit is for typing: a longer preset shows whole, and an edit never
+  // makes the text longer than the limit or than it has been.
+  const QString preset = ToQString(Value);
+  edit->setMaxLength(std::max<int>(InputQueryMaxLength, preset.size()));
+  edit->setText(preset);
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    edit->setMaxLength(std::max<int>(InputQueryMaxLength, std::min<int>(edit->maxLength(), text.size())));
+  });
   edit->selectAll();
   label->setBuddy(edit);
   layout->addWidget(edit);
