@@ -136,10 +136,17 @@ TEST(MoveWholeFile, MovesTheWholeFileOrChangesNothing) {
     if (c.old) WriteBytes(c.to, c.old);
     if (c.folder) fs::create_directories(c.to);
     if (c.full) ASSERT_TRUE(disk.Fill());
+    ASSERT_EQ(::chmod(from.c_str(), 0600), 0);
     if (!c.error) {
       MoveWholeFile(FromUtf8(from), FromUtf8(c.to));
       EXPECT_EQ(ReadBytes(c.to), content);
       EXPECT_FALSE(fs::exists(from));
+      // A rename keeps the file's bits; a copy is a new file, made as the umask says.
+      struct stat st {};
+      ASSERT_EQ(::stat(c.to.c_str(), &st), 0);
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      EXPECT_EQ(st.st_mode & 07777, c.to.rfind(disk.Path(), 0) == 0 ? 0666 & ~mask : 0600u);
     } else {
       try {
         MoveWholeFile(FromUtf8(from), FromUtf8(c.to));
