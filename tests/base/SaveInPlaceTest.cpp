@@ -10,6 +10,7 @@
 #include "../support/FullDisk.h"
 #include "TestFiles.h"
 #include "base/Exception.h"
+#include "base/FileAccess.h"
 #include "base/IniFiles.h"
 #include "base/Streams.h"
 
@@ -103,6 +104,66 @@ TEST(SaveInPlace, KeepsModeAndLinksAndLeavesNothingBehind) {
   fs::current_path(cwd);
   EXPECT_EQ(ReadBytes(dir.Path("rel.bin")), "here");
   EXPECT_EQ(Names(dir.Path("")), (std::vector<std::string>{"a.ini", "link.ini", "rel.bin"}));
+}
+
+// A move puts the whole file at the name or changes nothing: in one file
+// system and across two, onto a full one, and onto a folder.
+TEST(MoveWholeFile, MovesTheWholeFileOrChangesNothing) {
+  FullDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  TempDir dir;
+  const std::string content(64 * 1024 + 3, 'c');
+  struct Case {
+    std::string name;
+    std::string to;
+    const char* old;  // a file that stands at the name before, if any
+    bool folder;      // a folder stands there instead
+    bool full;
+    const char* error;  // the reason of the refusal, or none
+  } cases[] = {
+      {"one file system", dir.Path("moved.bin"), nullptr, false, false, nullptr},
+      {"one file system, over a file", dir.Path("moved.bin"), "old", false, false, nullptr},
+      {"across", disk.Path() + "/moved.bin", nullptr, false, false, nullptr},
+      {"across, over a file", disk.Path() + "/moved.bin", "old", false, false, nullptr},
+      {"across onto a full disk", disk.Path() + "/moved.bin", "old", false, true, "No space left on device"},
+      {"onto a folder", dir.Path("folder"), nullptr, true, false, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string from = dir.Path("download.part");
+    WriteBytes(from, content);
+    fs::remove(c.to);
+    if (c.old) WriteBytes(c.to, c.old);
+    if (c.folder) fs::create_directories(c.to);
+    if (c.full) ASSERT_TRUE(disk.Fill());
+    ASSERT_EQ(::chmod(from.c_str(), 0600), 0);
+    if (!c.error) {
+      MoveWholeFile(FromUtf8(from), FromUtf8(c.to));
+      EXPECT_EQ(ReadBytes(c.to), content);
+      EXPECT_FALSE(fs::exists(from));
+      // A rename keeps the file's bits; a copy is a new file, made as the umask says.
+      struct stat st {};
+      ASSERT_EQ(::stat(c.to.c_str(), &st), 0);
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      EXPECT_EQ(st.st_mode & 07777, c.to.rfind(disk.Path(), 0) == 0 ? 0666 & ~mask : 0600u);
+    } else {
+      try {
+        MoveWholeFile(FromUtf8(from), FromUtf8(c.to));
+        ADD_FAILURE() << "the move succeeded";
+      } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), u"Cannot create file \"" + FromUtf8(c.to) + u"\". " + FromUtf8(c.error));
+      }
+      EXPECT_EQ(ReadBytes(from), content) << "the file is where it was";
+      if (c.old) EXPECT_EQ(ReadBytes(c.to), c.old);
+      if (c.folder) EXPECT_TRUE(fs::is_directory(c.to));
+    }
+    disk.Free();
+    // No copy is left half-way in either folder.
+    for (const std::string folder : {disk.Path(), dir.Path("")})
+      for (const auto& name : Names(folder)) EXPECT_EQ(name.find(".~save"), std::string::npos) << name;
+    fs::remove(from);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "E2EWindow.h"
 #include "MainFormComponents.h"
+#include "support/FullDisk.h"
 #include "support/Readers.h"
 #include "support/ScopedValue.h"
 
@@ -31,11 +32,16 @@ std::string Payload(size_t n, unsigned seed) {
   return s;
 }
 
-// The texts of the runtime's own download bars now shown.
-std::vector<std::string> BarLines() {
+// A name's bytes on the file system.
+size_t Bytes(const String& name) { return ToUtf8(name).size(); }
+
+// The texts of the runtime's own download bars now shown (of one window's
+// view, when given).
+std::vector<std::string> BarLines(TEdgeBrowserMainForm* form = nullptr) {
   std::vector<std::string> lines;
   for (QWidget* w : QApplication::allWidgets()) {
     if (w->objectName() != QStringLiteral("EngineDownloadBar") || !w->isVisible()) continue;
+    if (form && w->window()->winId() != static_cast<WId>(form->Handle())) continue;
     for (QLabel* l : w->findChildren<QLabel*>()) lines.push_back(l->text().toStdString());
   }
   return lines;
@@ -103,6 +109,41 @@ class ScenarioE2E : public EngineWindowTest {
       return fs::exists(p, ec) && fs::file_size(p, ec) == size;
     });
   }
+  // Records each state that a download's state event announces, beside the
+  // window's own handlers of that event.
+  void WatchStates(TEdgeBrowserMainForm* form) {
+    auto scenario = form->EdgeBrowser->OnDownloadStarting;
+    form->EdgeBrowser->OnDownloadStarting = [this, scenario](TCustomEdgeBrowser* sender,
+                                                             TDownloadStartingEventArgs* args) {
+      ComPtr<ICoreWebView2DownloadOperation> operation;
+      if (SUCCEEDED(args->ArgsInterface()->get_DownloadOperation(&operation)) && operation) {
+        EventRegistrationToken token;
+        operation->add_StateChanged(Callback<ICoreWebView2StateChangedEventHandler>(
+                                        [this](ICoreWebView2DownloadOperation* op, IUnknown*) {
+                                          COREWEBVIEW2_DOWNLOAD_STATE state = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
+                                          op->get_State(&state);
+                                          states.push_back(state);
+                                          return S_OK;
+                                        })
+                                        .Get(),
+                                    &token);
+      }
+      scenario(sender, args);
+    };
+  }
+  static std::string LastBarLine(TEdgeBrowserMainForm* form) {
+    const auto lines = BarLines(form);
+    return lines.empty() ? std::string() : lines.back();
+  }
+  // The files in a folder, by name.
+  static std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   // No part files left anywhere in the download folder.
   bool NoPartFiles() const {
     std::error_code ec;
@@ -115,6 +156,7 @@ class ScenarioE2E : public EngineWindowTest {
   std::string downloads;
   std::string sized;
   std::string unsized;
+  std::vector<COREWEBVIEW2_DOWNLOAD_STATE> states;
 
  private:
   std::string savedHome_;
@@ -199,6 +241,173 @@ TEST_F(ScenarioE2E, AfterLeavingThePageTheRuntimeSavesUnderAFreeName) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "Saved " + saved);
   EXPECT_TRUE(NoPartFiles());
+}
+
+// A download whose path cannot take it keeps its data in the download folder,
+// leaves nothing at the path and ends interrupted, and the bar says so.
+TEST_F(ScenarioE2E, MoveThatFailsKeepsTheDataAndEndsInterrupted) {
+  FullDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  ASSERT_TRUE(disk.Fill());
+  fs::create_directories(Dir() + "/folder");
+  struct Case {
+    std::string typed;
+    std::string reason;
+  } cases[] = {
+      {disk.Path() + "/typed.bin", "No space left on device"},
+      {Dir() + "/folder", "Is a directory"},
+      {Dir() + "/" + std::string(300, 'n') + ".bin", "File name too long"},
+  };
+  TEdgeBrowserMainForm* form = OpenScenario();
+  WatchStates(form);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    fs::remove(downloads + "/sized.bin");
+    states.clear();
+    dialogs->QueueInput(true, FromUtf8(c.typed));
+    Click(form, "sized");
+    ASSERT_TRUE(WaitFor([&] { return !states.empty(); }));
+    EXPECT_EQ(states, std::vector<COREWEBVIEW2_DOWNLOAD_STATE>{COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED});
+    EXPECT_TRUE(ReadFile(downloads + "/sized.bin") == sized) << "the data is kept";
+    EXPECT_TRUE(NoPartFiles());
+    EXPECT_EQ(LastBarLine(form), "Cannot create file \"" + c.typed + "\". " + c.reason + ". The download is in " + downloads +
+                                 "/sized.bin");
+  }
+  EXPECT_EQ(Names(disk.Path()), std::vector<std::string>{"filler"}) << "nothing at the full disk's path";
+  EXPECT_TRUE(fs::is_directory(Dir() + "/folder"));
+  EXPECT_TRUE(fs::is_empty(Dir() + "/folder"));
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(cases[2].typed, ec));
+}
+
+// The server goes away while the dialog asks for the path: the transfer
+// ends interrupted and the bar says so. What came stays in the part file
+// when the server had given the means to resume it; without them the engine
+// would have to start again, and discards it.
+TEST_F(ScenarioE2E, ServerThatDiesWhileTheDialogIsOpenEndsInterrupted) {
+  const std::string body = Payload(2 * 1024 * 1024, 5);
+  const size_t sent = 256 * 1024;
+  struct Case {
+    bool resumable;
+  } cases[] = {{true}, {false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resumable ? "resumable" : "not resumable");
+    std::atomic<bool> die{false};
+    auto dying = std::make_unique<HttpServer>();
+    dying->Get("/dying.bin", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Content-Disposition", "attachment; filename=\"dying.bin\"");
+      if (c.resumable) {
+        res.set_header("ETag", "\"dying-1\"");
+        res.set_header("Last-Modified", "Mon, 01 Jan 2024 00:00:00 GMT");
+      }
+      res.set_content_provider(body.size(), "application/octet-stream",
+                               [&](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset < sent) return sink.write(body.data() + offset, sent - offset);
+                                 while (!die) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                 return false;
+                               });
+    });
+    server.ServeBytes("/", "<html><head><title>Files</title></head><body><a id=dying href=" +
+                               dying->Url("/dying.bin") + ">dying</a></body></html>",
+                      "text/html");
+    TEdgeBrowserMainForm* form = OpenScenario();
+    WatchStates(form);
+    states.clear();
+    const std::string part = downloads + "/dying.bin.part";
+    const std::string typed = Dir() + "/typed.bin";
+    dialogs->QueueInput(true, FromUtf8(typed));
+    bool received = false;
+    dialogs->OnDialog = [&](const ScriptedDialogs::Record&) {
+      // What has come so far is on the disk before the server goes.
+      received = WaitFor([&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(downloads, ec))
+          if (e.path().filename().string().rfind("dying.bin.part", 0) == 0 && fs::file_size(e.path(), ec) == sent)
+            return true;
+        return false;
+      });
+      die = true;
+      dying.reset();
+    };
+    Click(form, "dying");
+    ASSERT_TRUE(WaitFor([&] { return !states.empty(); }, 60000));
+    dialogs->OnDialog = nullptr;
+    EXPECT_TRUE(received);
+    EXPECT_EQ(states, std::vector<COREWEBVIEW2_DOWNLOAD_STATE>{COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED});
+    EXPECT_FALSE(fs::exists(typed));
+    const std::string line = LastBarLine(form);
+    EXPECT_EQ(line.rfind("Download of typed.bin failed: ", 0), 0u) << line;
+    const std::string tail =
+        c.resumable ? ". The 256.0 kB received are in " + part : std::string(". No data was kept");
+    EXPECT_TRUE(line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) << line;
+    if (c.resumable) {
+      EXPECT_TRUE(ReadFile(part) == body.substr(0, sent));
+      EXPECT_EQ(Names(downloads), std::vector<std::string>{"dying.bin.part"});
+    } else {
+      EXPECT_EQ(Names(downloads), std::vector<std::string>{});
+    }
+    for (const auto& e : fs::directory_iterator(downloads)) fs::remove(e.path());
+  }
+}
+
+// A suggested name longer than the file system takes is shortened, keeping
+// its extension, so that the download lands; a second one of the same name
+// gets a free name that fits too.
+TEST_F(ScenarioE2E, SuggestedNameTooLongForTheFileSystemIsShortenedAndLands) {
+  const std::string body = Payload(50 * 1000, 3);
+  struct Case {
+    std::string base;  // UTF-8
+  } cases[] = {{std::string(300, 'a')}, {[] {
+                                           std::string s;
+                                           for (int i = 0; i < 150; ++i) s += "日本";
+                                           return s;
+                                         }()}};
+  for (const Case& c : cases) {
+    const std::string name = c.base + ".bin";
+    std::string encoded;
+    for (unsigned char ch : name) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", ch);
+      encoded += hex;
+    }
+    server.Get("/files/long.bin", [&body, encoded](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Content-Disposition", "attachment; filename*=UTF-8''" + encoded);
+      res.set_content(body, "application/octet-stream");
+    });
+    server.ServeBytes("/", "<html><head><title>Files</title></head><body><a id=long href=/files/long.bin>long</a>"
+                           "</body></html>",
+                      "text/html");
+    TEdgeBrowserMainForm* form = OpenScenario();
+    const String base = FromUtf8(c.base);
+    std::vector<String> proposed;
+    // OK with the field as it was shown.
+    dialogs->OnDialog = [this](const ScriptedDialogs::Record& r) { dialogs->QueueInput(true, r.value); };
+    for (int round = 0; round < 2; ++round) {
+      dialogs->ClearRecords();
+      Click(form, "long");
+      ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::InputQuery) == 1; }));
+      proposed.push_back(dialogs->Last(Kind::InputQuery)->value);
+      const String path = proposed.back();
+      ASSERT_TRUE(WaitForFile(ToUtf8(path), body.size())) << ToUtf8(path);
+      EXPECT_TRUE(ReadFile(path) == body);
+    }
+    const String folder = FromUtf8(downloads + "/");
+    for (size_t i = 0; i < proposed.size(); ++i) {
+      SCOPED_TRACE(ToUtf8(proposed[i]));
+      ASSERT_EQ(proposed[i].substr(0, folder.size()), folder);
+      const String file = proposed[i].substr(folder.size());
+      const String tag = i == 0 ? u".bin" : u" (1).bin";
+      ASSERT_GT(file.size(), tag.size());
+      EXPECT_EQ(file.substr(file.size() - tag.size()), tag);
+      const String kept = file.substr(0, file.size() - tag.size());
+      EXPECT_EQ(base.substr(0, kept.size()), kept) << "the base loses its end";
+      EXPECT_LE(Bytes(file), 255u);
+      EXPECT_GT(Bytes(file), 200u) << "no more is cut than needed";
+    }
+    EXPECT_NE(proposed[0], proposed[1]);
+    EXPECT_TRUE(NoPartFiles());
+    for (const auto& e : fs::directory_iterator(downloads)) fs::remove(e.path());
+  }
 }
 
 TEST_F(ScenarioE2E, DOMContentLoadedPageGetsItsHeading) {

@@ -163,6 +163,30 @@ TEST_F(QtDialogsTest, EveryBoxAndPromptIsAsWideAsItsCaptionNeedsAndShowsItAsItIs
   }
 }
 
+TEST_F(QtDialogsTest, InputQueryShowsALongerPresetWholeAndTypingNeverLengthensIt) {
+  const QString preset = QString::fromUtf8("/home/u/Downloads/") + QString(282, QChar(0x65E5));  // 300 characters
+  String value = FromQString(preset);
+  QString seenPreset, afterTypingAtTheEnd, afterDeleteAndType;
+  WhenModal([&](QWidget* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("InputQueryEdit"));
+    seenPreset = edit->text();
+    edit->end(false);
+    TypeInto(edit, QStringLiteral("zz"));
+    afterTypingAtTheEnd = edit->text();
+    PressKey(edit, Qt::Key_Backspace);
+    TypeInto(edit, QStringLiteral("zz"));
+    afterDeleteAndType = edit->text();
+    edit->selectAll();
+    TypeInto(edit, QString(300, u'y'));
+    dialog->findChild<QPushButton*>(QStringLiteral("InputQueryOK"))->click();
+  });
+  EXPECT_TRUE(qt.InputQuery(u"Download Starting", u"URI: x", value));
+  EXPECT_EQ(seenPreset.toStdString(), preset.toStdString());
+  EXPECT_EQ(afterTypingAtTheEnd.toStdString(), preset.toStdString());
+  EXPECT_EQ(afterDeleteAndType.toStdString(), preset.left(299).toStdString());
+  EXPECT_EQ(value, String(255, u'y'));
+}
+
 TEST_F(QtDialogsTest, InputQueryCancelOrEscapeLeavesTheValue) {
   for (bool escape : {false, true}) {
     String value = u"preset";

@@ -165,3 +165,36 @@ void WriteWholeFile(const String& name, const void* data, size_t size) {
   if (fd.Close() != 0) throw discard(errno);
   if (::rename(temp.c_str(), target.c_str()) != 0) throw discard(errno);
 }
+
+void MoveWholeFile(const String& from, const String& to) {
+  auto fail = [&](int err) { return EFCreateError(Format(SFCreateErrorEx, {to, Reason(err)})); };
+  if (from.empty() || to.empty()) throw fail(ENOENT);
+  const std::string source = ToFileName(from);
+  const std::string target = ToFileName(to);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw fail(EISDIR);
+  if (::rename(source.c_str(), target.c_str()) == 0) return;
+  if (errno != EXDEV) throw fail(errno);
+
+  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) throw EFOpenError(Format(SFOpenErrorEx, {from, Reason(errno)}));
+  std::string temp;
+  Fd out(CreateTemporary(FolderOf(target), temp));
+  if (out.get() < 0) throw fail(errno);
+  auto discard = [&](int err) {
+    ::unlink(temp.c_str());
+    return fail(err);
+  };
+  std::vector<uint8_t> buffer(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw discard(errno);
+    if (n == 0) break;
+    int err = 0;
+    if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n), err)) throw discard(err);
+  }
+  if (out.Close() != 0) throw discard(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) throw discard(errno);
+  ::unlink(source.c_str());
+}

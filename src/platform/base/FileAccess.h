@@ -22,3 +22,10 @@ std::vector<uint8_t> ReadWholeFile(const String& name);
 // renamed into place once whole, so after a failure the old file (or no
 // file) stands there. A link is followed and what it names is replaced.
 void WriteWholeFile(const String& name, const void* data, size_t size);
+// Moves the file to the name, replacing a file that stands there; raises
+// EFCreateError with the system's reason (EFOpenError when the file cannot
+// be read). Across file systems the content is copied into a new file in
+// the target's folder and renamed into place once whole, and only then is
+// the source removed: after a failure the source is as it was, and the old
+// file (or no file) stands at the name. A folder at the name is refused.
+void MoveWholeFile(const String& from, const String& to);

@@ -9,7 +9,12 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <unistd.h>
 
+#include <set>
+
+#include "base/Exception.h"
+#include "base/FileAccess.h"
 #include "engine/EngineDownloadBar.h"
 #include "engine/EngineOut.h"
 #include "webview/EventList.h"
@@ -18,6 +23,10 @@ namespace {
 
 // How long a download waits for its size before the host is asked anyway.
 constexpr int kSizeWaitMs = 1500;
+// A download is written to its part file, and the engine writes the part
+// file under a name of its own with this suffix until the transfer ends.
+const QString kPartSuffix = QStringLiteral(".part");
+const QString kEngineSuffix = QStringLiteral(".download");
 
 // Paths handed out and not finished yet, so two downloads never share one.
 std::set<QString>& Reserved() {
@@ -30,6 +39,28 @@ bool Taken(const QString& path) {
 }
 
 QString Size(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); }
+
+// Names reach the file system as UTF-8, and its limit is in bytes.
+int Bytes(const QString& s) { return static_cast<int>(QFile::encodeName(s).size()); }
+
+int NameMax(const QString& folder) {
+  const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+  return max > 0 ? static_cast<int>(max) : 255;
+}
+
+// base + tag + extension in at most `room` bytes: the base loses its end,
+// never part of a character.
+QString Fitted(const QString& base, const QString& tag, const QString& extension, int room) {
+  int left = room - Bytes(tag + extension);
+  QString kept;
+  for (const char32_t c : base.toUcs4()) {
+    const QString character = QString::fromUcs4(&c, 1);
+    left -= Bytes(character);
+    if (left < 0) break;
+    kept += character;
+  }
+  return kept + tag + extension;
+}
 
 // ---- the runtime API objects ----
 
@@ -135,35 +166,44 @@ class EngineDownloadStartingArgs : public RuntimeClass<ICoreWebView2DownloadStar
   std::function<void()> decided_;
 };
 
+}  // namespace
+
 // ---- one download, from its request to its file ----
 
 class EngineDownload : public QObject {
  public:
   EngineDownload(QWebEngineDownloadRequest* request, std::weak_ptr<EngineDownloads::Raise> raise,
                  QPointer<EngineDownloadBar> bar, QString proposed)
-      : QObject(request), request_(request), raise_(std::move(raise)), bar_(std::move(bar)),
-        proposed_(std::move(proposed)), staging_(proposed_ + QStringLiteral(".part")) {
+      : raise_(std::move(raise)), bar_(std::move(bar)), proposed_(std::move(proposed)),
+        staging_(proposed_ + kPartSuffix) {
     Reserved().insert(proposed_);
     operation_ = Make<EngineDownloadOperation>();
     operation_->uri_ = request->url().toString(QUrl::FullyEncoded);
     operation_->mimeType_ = request->mimeType();
     operation_->resultFilePath_ = proposed_;
     operation_->OnCancel = [this] { Cancel(); };
+    QTimer::singleShot(kSizeWaitMs, this, [this] { AskHost(); });
+    Follow(request);
+  }
+  ~EngineDownload() override {
+    Reserved().erase(proposed_);
+    operation_->OnCancel = nullptr;
+  }
 
+  // The engine resumes an interrupted transfer under a new request; the old
+  // one hears no more. It goes on in the same part file.
+  void Follow(QWebEngineDownloadRequest* request) {
+    if (request_) disconnect(request_, nullptr, this, nullptr);
+    request_ = request;
+    setParent(request);
     connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, [this] {
       if (request_->totalBytes() > 0) AskHost();
     });
     connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this] { Progress(); });
     connect(request, &QWebEngineDownloadRequest::stateChanged, this, [this] { StateChanged(); });
-    QTimer::singleShot(kSizeWaitMs, this, [this] { AskHost(); });
-
     request->setDownloadDirectory(QFileInfo(staging_).absolutePath());
     request->setDownloadFileName(QFileInfo(staging_).fileName());
     request->accept();
-  }
-  ~EngineDownload() override {
-    Reserved().erase(proposed_);
-    operation_->OnCancel = nullptr;
   }
 
  private:
@@ -226,13 +266,32 @@ class EngineDownload : public QObject {
   void StateChanged() {
     if (!decided_ || cancelled_ || ended_ || !request_) return;
     switch (request_->state()) {
-      case QWebEngineDownloadRequest::DownloadCompleted:
+      case QWebEngineDownloadRequest::DownloadCompleted: {
         Progress();
-        Ended(MoveIntoPlace() ? COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED : COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED);
+        const QString failure = MoveIntoPlace();
+        if (failure.isEmpty()) {
+          Tell(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(final_)), false);
+          Ended(COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED);
+          break;
+        }
+        Tell(QStringLiteral("%1. The download is in %2").arg(failure, QDir::toNativeSeparators(KeepWhole())), true);
+        Ended(COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED);
         break;
+      }
+      case QWebEngineDownloadRequest::DownloadInterrupted: {
+        QString text =
+            QStringLiteral("Download of %1 failed: %2").arg(QFileInfo(final_).fileName(), request_->interruptReasonString());
+        const QString kept = KeepPartial();
+        text += kept.isEmpty() ? QStringLiteral(". No data was kept")
+                               : QStringLiteral(". The %1 received are in %2")
+                                     .arg(Size(QFileInfo(kept).size()), QDir::toNativeSeparators(kept));
+        Tell(text, true);
+        Ended(COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED);
+        break;
+      }
       case QWebEngineDownloadRequest::DownloadCancelled:
-      case QWebEngineDownloadRequest::DownloadInterrupted:
         RemoveStaging();
+        Tell(QStringLiteral("Download of %1 failed").arg(QFileInfo(final_).fileName()), false);
         Ended(COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED);
         break;
       default:
@@ -240,30 +299,57 @@ class EngineDownload : public QObject {
     }
   }
 
-  bool MoveIntoPlace() {
-    if (final_ == staging_) return true;
+  // What went wrong; empty when the file is at its path. Nothing is left at
+  // the path when the move fails, and the part file is kept.
+  QString MoveIntoPlace() {
+    if (final_ == staging_) return {};
     QDir().mkpath(QFileInfo(final_).absolutePath());
-    // A path the host chose replaces what is there; ours never exists.
-    if (QFileInfo::exists(final_)) QFile::remove(final_);
-    if (QFile::rename(staging_, final_)) return true;
+    try {
+      MoveWholeFile(FromQString(staging_), FromQString(final_));
+      return {};
+    } catch (const Exception& e) {
+      return ToQString(e.Message());
+    }
+  }
+
+  // A whole download that could not go to its path lands in the download
+  // folder under a free name (or stays in its part file); answers where.
+  QString KeepWhole() {
+    Reserved().erase(proposed_);
+    const QString kept = QFileInfo::exists(proposed_)
+                             ? EngineDownloads::UniquePath(QFileInfo(proposed_).absolutePath(), QFileInfo(proposed_).fileName())
+                             : proposed_;
+    return QFile::rename(staging_, kept) ? kept : staging_;
+  }
+
+  // The bytes an interrupted transfer left go to the part file, out of the
+  // engine's hands (it deletes its own file when it gives the download up);
+  // answers where they are, empty when nothing came.
+  QString KeepPartial() {
+    const QString engines = staging_ + kEngineSuffix;
+    if (QFileInfo::exists(engines) && !QFileInfo::exists(staging_)) QFile::rename(engines, staging_);
+    if (QFileInfo(staging_).size() > 0) return staging_;
     RemoveStaging();
-    return false;
+    return {};
   }
 
   void RemoveStaging() {
     QFile::remove(staging_);
-    QFile::remove(staging_ + QStringLiteral(".crdownload"));
+    QFile::remove(staging_ + kEngineSuffix);
+  }
+
+  // The bar tells the user what became of the download; a failure is told
+  // also when the host took the download over.
+  void Tell(const QString& text, bool failure) {
+    if (!bar_) return;
+    if (barLine_ < 0 && failure) barLine_ = bar_->AddLine(text);
+    if (barLine_ >= 0) bar_->SetLine(barLine_, text);
   }
 
   void Ended(COREWEBVIEW2_DOWNLOAD_STATE state) {
     if (ended_) return;
     ended_ = true;
     Reserved().erase(proposed_);
-    if (bar_ && barLine_ >= 0) {
-      bar_->SetLine(barLine_, state == COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED
-                                  ? QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(final_))
-                                  : QStringLiteral("Download of %1 failed").arg(QFileInfo(final_).fileName()));
-    }
     ComPtr<EngineDownloadOperation> keep = operation_;
     keep->state_ = state;
     keep->RaiseState();
@@ -283,8 +369,6 @@ class EngineDownload : public QObject {
   bool cancelled_ = false;
   bool ended_ = false;
 };
-
-}  // namespace
 
 EngineDownloads::EngineDownloads(QWebEnginePage* page, QWidget* view, Raise raise)
     : context_(new QObject), page_(page), view_(view), raise_(std::make_shared<Raise>(std::move(raise))) {
@@ -306,13 +390,20 @@ QString EngineDownloads::DownloadFolder() {
 
 QString EngineDownloads::UniquePath(const QString& folder, const QString& name) {
   const QDir dir(folder);
-  QString candidate = dir.filePath(name);
-  if (!Taken(candidate)) return candidate;
-  const QFileInfo info(name);
-  const QString suffix = info.suffix();
-  const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
-  for (int n = 1;; ++n) {
-    candidate = dir.filePath(QStringLiteral("%1 (%2)").arg(base).arg(n) + (suffix.isEmpty() ? QString() : u'.' + suffix));
+  // The name and its part files fit the file system: a name too long loses
+  // the end of its base and keeps its extension.
+  const int room = NameMax(folder) - Bytes(kPartSuffix + kEngineSuffix);
+  const QString suffix = QFileInfo(name).suffix();
+  QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+  QString extension = suffix.isEmpty() ? QString() : u'.' + suffix;
+  // An extension that leaves the base no room is part of the name.
+  if (Bytes(extension) > room / 2) {
+    base = name;
+    extension.clear();
+  }
+  for (int n = 0;; ++n) {
+    const QString candidate =
+        dir.filePath(Fitted(base, n == 0 ? QString() : QStringLiteral(" (%1)").arg(n), extension, room));
     if (!Taken(candidate)) return candidate;
   }
 }
@@ -320,12 +411,12 @@ QString EngineDownloads::UniquePath(const QString& folder, const QString& name) 
 void EngineDownloads::OnRequested(QWebEngineDownloadRequest* request) {
   if (!request || request->page() != page_ || request->isSavePageDownload()) return;
   // An interrupted transfer comes again with the same id: it goes on as decided.
-  if (!seen_.insert(request->id()).second) {
-    request->accept();
+  if (auto known = downloads_.find(request->id()); known != downloads_.end()) {
+    if (known->second) known->second->Follow(request);
     return;
   }
   if (!bar_ && view_) bar_ = new EngineDownloadBar(view_);
   QString name = QFileInfo(request->suggestedFileName()).fileName();
   if (name.isEmpty()) name = QStringLiteral("download");
-  new EngineDownload(request, raise_, bar_, UniquePath(DownloadFolder(), name));
+  downloads_[request->id()] = new EngineDownload(request, raise_, bar_, UniquePath(DownloadFolder(), name));
 }

@@ -7,15 +7,19 @@
 // or is removed, when the host has decided and the transfer has ended. A
 // download nobody takes over is saved in the download folder under a name
 // that overwrites nothing, with a bar of its own at the bottom of the view.
+// A download that cannot reach its path, or whose transfer fails, ends
+// interrupted; its data stays in the download folder, and the bar says
+// what happened and where the data is.
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 
 #include "webview/WebView2.h"
 
+class EngineDownload;
 class EngineDownloadBar;
 class QObject;
 class QWebEngineDownloadRequest;
@@ -32,7 +36,8 @@ class EngineDownloads {
 
   // The folder a download nobody takes over goes to (created when missing).
   static QString DownloadFolder();
-  // folder/name, or "name (1).ext", "name (2).ext", ... when taken.
+  // folder/name, or "name (1).ext", "name (2).ext", ... when taken; a name
+  // longer than the file system takes is shortened, its extension kept.
   static QString UniquePath(const QString& folder, const QString& name);
 
  private:
@@ -44,5 +49,5 @@ class EngineDownloads {
   QPointer<EngineDownloadBar> bar_;
   // Downloads outlive the view; once it has gone they see no host.
   std::shared_ptr<Raise> raise_;
-  std::set<quint32> seen_;
+  std::map<quint32, QPointer<EngineDownload>> downloads_;
 };

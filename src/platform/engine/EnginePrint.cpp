@@ -1,5 +1,6 @@
 // Printing: PrintToPdf and the print dialogs of a web view.
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,6 +11,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -78,6 +80,24 @@ std::shared_ptr<QPrinter> MakePrinter() {
   return printer;
 }
 
+// The process's umask, read without setting it (umask() would change it for
+// the engine's threads meanwhile).
+mode_t Umask() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("Umask:")) return static_cast<mode_t>(line.mid(6).trimmed().toUInt(nullptr, 8));
+  return 022;
+}
+
+// Chromium creates the PDF readable by its owner only; the user's files
+// follow the user's umask, and a file printed over keeps its bits.
+unsigned PdfMode(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0) return st.st_mode & 07777;
+  return 0666 & ~Umask();
+}
+
 }  // namespace
 
 EnginePrintJobs::EnginePrintJobs(QWebEnginePage* page, QWebEngineView* view) : page_(page), view_(view) {
@@ -99,7 +119,7 @@ HRESULT EnginePrintJobs::PrintToPdf(const QString& path, ICoreWebView2PrintSetti
   if (path.isEmpty()) return E_INVALIDARG;
   const PdfLayout pdf = ReadSettings(settings);
   const QString absolute = QFileInfo(path).absoluteFilePath();
-  pdfJobs_.push_back({absolute, ComPtr<ICoreWebView2PrintToPdfCompletedHandler>(handler)});
+  pdfJobs_.push_back({absolute, ComPtr<ICoreWebView2PrintToPdfCompletedHandler>(handler), PdfMode(absolute)});
   // The background setting reaches the page's printing only from the next turn.
   page_->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, pdf.backgrounds);
   QPointer<QWebEnginePage> page = page_;
@@ -112,6 +132,7 @@ HRESULT EnginePrintJobs::PrintToPdf(const QString& path, ICoreWebView2PrintSetti
 void EnginePrintJobs::PdfFinished(const QString& path, bool ok) {
   for (auto it = pdfJobs_.begin(); it != pdfJobs_.end(); ++it) {
     if (it->path != path) continue;
+    if (ok) ::chmod(QFile::encodeName(path).constData(), it->mode);
     auto handler = it->handler;
     pdfJobs_.erase(it);
     if (handler) handler->Invoke(S_OK, ok ? TRUE : FALSE);

@@ -26,6 +26,9 @@ class EnginePrintJobs : public QObject {
   struct PdfJob {
     QString path;
     ComPtr<ICoreWebView2PrintToPdfCompletedHandler> handler;
+    // The permission bits the file is to have: its own when it exists,
+    // else those the user's umask gives a new file.
+    unsigned mode = 0;
   };
   void PdfFinished(const QString& path, bool ok);
   void ShowPreview();

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "qt/FittedDialogs.h"
 #include "qt/QtText.h"
 #include "ui/Application.h"
@@ -125,7 +127,14 @@ bool QtDialogService::InputQuery(const String& Caption, const String& Prompt, St
   dialog.setObjectName(QStringLiteral("InputQueryDialog"));
   QLineEdit* edit = dialog.Edit();
   edit->setObjectName(QStringLiteral("InputQueryEdit"));
-  edit->setMaxLength(InputQueryMaxLength);
+  // The limit is for typing: a longer preset shows whole, and an edit never
+  // makes the text longer than the limit or than it has been.
+  const QString preset = ToQString(Value);
+  edit->setMaxLength(std::max<int>(InputQueryMaxLength, preset.size()));
+  edit->setText(preset);
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    edit->setMaxLength(std::max<int>(InputQueryMaxLength, std::min<int>(edit->maxLength(), text.size())));
+  });
   edit->selectAll();
   QPushButton* ok = dialog.Button(QDialogButtonBox::Ok);
   ok->setText(ToQString(SMsgDlgOK));
