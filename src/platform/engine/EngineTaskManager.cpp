@@ -106,6 +106,9 @@ EngineTaskManager* EngineTaskManager::Open(QWidget* owner) {
   QPointer<EngineTaskManager>& window = Instance();
   if (!window) window = new EngineTaskManager(owner ? owner->window() : nullptr);
   window->Refresh();
+  // Closed, it was only hidden; iconified by the window manager, it is still
+  // "shown" for Qt and has to be brought back.
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->show();
   window->raise();
   window->activateWindow();
@@ -115,7 +118,9 @@ EngineTaskManager* EngineTaskManager::Open(QWidget* owner) {
 EngineTaskManager::EngineTaskManager(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("TaskManagerWindow"));
   setWindowTitle(QStringLiteral("Task Manager"));
-  setAttribute(Qt::WA_DeleteOnClose);
+  // Not deleted on close: a close deletes only once the event loop comes
+  // back to the level it was made at, and a command given before then would
+  // show the window that is about to go.
   auto* layout = new QVBoxLayout(this);
   table_ = new QTableWidget(0, kColumns, this);
   table_->setObjectName(QStringLiteral("TaskManagerTable"));

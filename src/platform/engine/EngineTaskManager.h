@@ -26,7 +26,8 @@ class EngineTaskManager : public QWidget {
   };
 
   // Shows the one window of the process (made on first use, owned by `owner`'s
-  // window) and brings it to the front.
+  // window; a close hides it) and brings it to the front, also when it was
+  // closed or iconified.
   static EngineTaskManager* Open(QWidget* owner);
 
   void Refresh();
