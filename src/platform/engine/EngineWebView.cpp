@@ -106,6 +106,13 @@ void EngineWebView::ConnectPage() {
                    [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                      OnRenderProcessTerminated(status, exitCode);
                    });
+  // A process that serves the page again ends the loss of the last one (Qt
+  // reports no new process id when the page's next one takes the same site).
+  auto served = [this] {
+    if (page_ && page_->renderProcessPid() > 0) processLost_ = false;
+  };
+  QObject::connect(page_, &QWebEnginePage::renderProcessPidChanged, context_, served);
+  QObject::connect(page_, &QWebEnginePage::loadingChanged, context_, served);
   QObject::connect(page_, &QWebEnginePage::fullScreenRequested, context_,
                    [this](QWebEngineFullScreenRequest request) { OnFullScreenRequested(std::move(request)); });
   QObject::connect(page_, &QWebEnginePage::windowCloseRequested, context_,
