@@ -48,6 +48,13 @@ EngineWebView::EngineWebView(EngineEnvironment* environment, QWidget* host)
   inputWatch_->OnZoomChanged = [this] {
     if (OnUserZoomChanged) OnUserZoomChanged();
   };
+  inputWatch_->OnEscape = [this] {
+    // Esc leaves the page's full screen, as a browser's window does; Qt's
+    // view leaves that to its host.
+    if (!fullScreen_ || !page_) return false;
+    page_->triggerAction(QWebEnginePage::ExitFullScreen);
+    return true;
+  };
   statusLine_ = new EngineStatusLine(view_);
   captures_ = std::make_unique<EngineCaptureQueue>(page_, view_, statusLine_, context_);
   devTools_ = std::make_unique<EngineDevTools>(page_, profile_->profile, static_cast<ICoreWebView2*>(this));
