@@ -8,6 +8,7 @@
 #include <string>
 
 #include "E2EWindow.h"
+#include "ViewClick.h"
 #include "WindowManagerDisplay.h"
 
 namespace {
@@ -20,11 +21,6 @@ const char kPage[] =
     "</script></body></html>";
 
 bool OnTheKeyboard(const char* key) { return std::system((std::string("xdotool key ") + key).c_str()) == 0; }
-
-bool ClickOnTheScreen(const QPoint& at) {
-  return std::system(
-             ("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1").c_str()) == 0;
-}
 
 class FullScreenTest : public EngineWindowTest {
  protected:

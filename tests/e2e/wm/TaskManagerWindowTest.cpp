@@ -9,6 +9,7 @@
 #include <string>
 
 #include "E2EWindow.h"
+#include "ViewClick.h"
 #include "WindowManagerDisplay.h"
 
 namespace {
@@ -41,9 +42,7 @@ TEST_F(TaskManagerWindowTest, ComesBackAfterTheWindowManagerPutItAway) {
        [](QWidget* w) {
          // Openbox puts the close button last in the title bar.
          const QRect frame = w->frameGeometry();
-         const int x = frame.right() - 11, y = frame.top() + (w->geometry().top() - frame.top()) / 2;
-         return std::system(
-                    ("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str()) == 0;
+         return ClickOnTheScreen(QPoint(frame.right() - 11, frame.top() + (w->geometry().top() - frame.top()) / 2));
        }},
       {"Alt+F4",
        [](QWidget* w) {
