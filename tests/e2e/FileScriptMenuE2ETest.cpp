@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,9 +23,11 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "E2EWindow.h"
+#include "engine/EngineTaskManager.h"
 #include "support/Readers.h"
 
 namespace {
@@ -327,6 +330,95 @@ TEST_F(FileScriptMenuE2E, DevToolsAndTaskManagerWindowsOpen) {
     return true;
   }, 10000));
   manager->close();
+}
+
+// A process's state letter and parent from /proc; state 0 when it is gone.
+struct ProcEntry {
+  char state = 0;
+  pid_t ppid = 0;
+};
+ProcEntry ReadProcEntry(pid_t pid) {
+  ProcEntry e;
+  const std::string stat = ReadFile(std::filesystem::path("/proc/" + std::to_string(pid) + "/stat"));
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return e;
+  std::istringstream fields(stat.substr(close + 2));
+  fields >> e.state >> e.ppid;
+  return e;
+}
+// The process that forks the page's renderers: the renderer's parent.
+pid_t ParentOf(pid_t pid) { return ReadProcEntry(pid).ppid; }
+// Running, not ended and waiting to be reaped.
+bool Running(pid_t pid) {
+  const char state = ReadProcEntry(pid).state;
+  return state != 0 && state != 'Z' && state != 'X';
+}
+
+TEST_F(FileScriptMenuE2E, TaskManagerRefusesToEndTheZygotesAndPagesStillLoad) {
+  server.ServeBytes("/other", "<html><head><title>Other</title></head><body>other</body></html>", "text/html");
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  form->mniScriptOpenTaskManagerWindow->Click();
+  QWidget* widget = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (widget = VisibleTopLevel<QWidget>("TaskManagerWindow")) != nullptr; }));
+  auto* manager = static_cast<EngineTaskManager*>(widget);
+  auto* table = manager->findChild<QTableWidget*>("TaskManagerTable");
+  auto* end = manager->findChild<QPushButton*>("TaskManagerEndProcess");
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(end, nullptr);
+  const pid_t renderer = static_cast<pid_t>(form->EdgeBrowser->BrowserProcessID());
+  const pid_t forker = ParentOf(renderer);
+  ASSERT_GT(forker, 0);
+
+  std::vector<std::pair<int, pid_t>> zygotes;
+  ASSERT_TRUE(WaitFor([&] {
+    zygotes.clear();
+    for (int i = 0; i < table->rowCount(); ++i)
+      if (table->item(i, 0) && table->item(i, 0)->text() == "Zygote")
+        zygotes.emplace_back(i, static_cast<pid_t>(table->item(i, 1)->text().toLongLong()));
+    return zygotes.size() >= 2;
+  }));
+  bool forkerListed = false;
+  for (const auto& [row, pid] : zygotes) {
+    SCOPED_TRACE("zygote " + std::to_string(pid));
+    forkerListed = forkerListed || pid == forker;
+    table->selectRow(row);
+    EXPECT_FALSE(end->isEnabled());
+    end->click();
+    EXPECT_FALSE(manager->EndProcess(pid));
+    Spin(300);
+    EXPECT_TRUE(Running(pid)) << "ended";
+  }
+  EXPECT_TRUE(forkerListed) << "the page's renderer comes from a process not listed as a zygote";
+  // The renderer itself may still be ended.
+  for (int i = 0; i < table->rowCount(); ++i)
+    if (table->item(i, 1)->text() == QString::number(renderer)) table->selectRow(i);
+  EXPECT_TRUE(end->isEnabled());
+
+  // A page of another site needs a new renderer: the engine still makes one.
+  form->EdgeBrowser->Navigate(FromUtf8("http://localhost:" + std::to_string(server.Port()) + "/other"));
+  EXPECT_TRUE(WaitFor([&] { return form->Caption() == u"Other"; }, 30000)) << ToUtf8(form->Caption());
+  EXPECT_NE(static_cast<pid_t>(form->EdgeBrowser->BrowserProcessID()), renderer);
+  EXPECT_EQ(dialogs->Count(Kind::MessageBox), 0);
+  manager->close();
+}
+
+TEST_F(FileScriptMenuE2E, APageProcessThatCannotBeStartedAgainAsksOnceEachTime) {
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  // Without the process that forks renderers the engine starts no page any
+  // more, for the rest of this test process (ctest runs each test alone).
+  const pid_t forker = ParentOf(static_cast<pid_t>(form->EdgeBrowser->BrowserProcessID()));
+  ASSERT_GT(forker, 0);
+  ASSERT_EQ(kill(forker, SIGKILL), 0);
+  Spin(500);
+  dialogs->QueueAnswer(IDYES);
+  dialogs->QueueAnswer(IDNO);
+  form->mniWindowCreateWebView->Click();
+  ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) >= 1; }, 30000));
+  // Yes made a new web view, which failed in turn: one question more.
+  ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) >= 2; }, 30000));
+  Spin(3000);
+  EXPECT_EQ(dialogs->Count(Kind::MessageBox), 2);
+  for (const auto& r : dialogs->Records()) EXPECT_EQ(r.text, u"Browser process exited unexpectedly. Recreate webview?");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "E2EWindow.h"
 #include "MainFormComponents.h"
+#include "ViewClick.h"
 #include "support/Readers.h"
 
 namespace {
@@ -31,12 +32,6 @@ QWebEngineView* ViewOf(TEdgeBrowserMainForm* form) {
 // system hands them to the focused window.
 bool TypeOnTheKeyboard(const std::string& letters) {
   return std::system(("xdotool type --delay 30 " + letters).c_str()) == 0;
-}
-
-// A click of the display's mouse at a point of the screen.
-bool ClickOnTheScreen(const QPoint& at) {
-  return std::system(
-             ("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1").c_str()) == 0;
 }
 
 class ViewProcessSettingsE2E : public EngineWindowTest {

@@ -199,6 +199,13 @@ TEST_F(WindowAnswersE2E, PageProcessKilledBySignalAndAnsweredNoStaysDead) {
   EXPECT_EQ(server.RequestCount("/"), served);
   EXPECT_EQ(form->EdgeBrowser->DefaultInterface(), dead);
   EXPECT_EQ(dialogs->Count(Kind::MessageBox), 1);
+  // The process that took the page up since is lost in turn: asked again.
+  ASSERT_TRUE(WaitFor([&] { return RunScript(form, u"document.title") == u"\"Zweite\""; }));
+  const UINT next = form->EdgeBrowser->BrowserProcessID();
+  ASSERT_NE(next, 0u);
+  dialogs->QueueAnswer(IDNO);
+  ASSERT_EQ(kill(static_cast<pid_t>(next), SIGKILL), 0);
+  EXPECT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) == 2; }, 30000));
 }
 
 TEST_F(WindowAnswersE2E, BlockedImagesFailAndNeverReachTheServer) {

@@ -3,6 +3,7 @@
 #include <QChildEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWebEngineView>
 #include <QWheelEvent>
@@ -52,9 +53,14 @@ bool EngineInputWatch::eventFilter(QObject* watched, QEvent* event) {
       // back: the page first takes the focus it lags behind, then loses it.
       if (watched == focusBehind_ && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) RefreshFocus();
       break;
+    case QEvent::KeyPress: {
+      lastGesture_.start();
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && OnEscape && OnEscape()) return true;
+      break;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
     case QEvent::TouchBegin:
       // Scripts cannot make Qt input events: every press here is the user's.
       lastGesture_.start();

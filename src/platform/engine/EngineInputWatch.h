@@ -1,6 +1,7 @@
 #pragma once
 // Watches the real input a view receives: the last mouse or key press (for
-// the user-gesture flags) and Ctrl+wheel zooming, which Qt does silently. It
+// the user-gesture flags), Ctrl+wheel zooming, which Qt does silently, and
+// Esc, which the page's full screen needs its host to act on. It
 // also keeps the page's focus in step with the widget's after a popup (a menu)
 // closed onto the view, which Qt would otherwise leave the page unaware of.
 #include <QElapsedTimer>
@@ -22,6 +23,8 @@ class EngineInputWatch : public QObject {
 
   std::function<bool()> ZoomControlEnabled;
   std::function<void()> OnZoomChanged;
+  // Esc pressed on the view; true when it was taken, so the page never sees it.
+  std::function<bool()> OnEscape;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

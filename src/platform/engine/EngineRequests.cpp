@@ -64,6 +64,11 @@ void EngineWebView::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermi
   if (status == QWebEnginePage::NormalTerminationStatus) return;
   navigation_.ClearFrames();
   if (navigation_.Current()) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED);
+  // The engine tries the page's next process (a navigation, the address the
+  // host opens next) and may lose that one too before any page ran: the web
+  // view lost its process once, until a process serves it again.
+  if (processLost_) return;
+  processLost_ = true;
   // Chromium's browser side lives in our own process, so the process a web
   // view can lose is its page process: reported as the browser process.
   // Raised from the event loop, not inside Qt's signal: the host may recreate

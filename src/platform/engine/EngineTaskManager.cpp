@@ -56,34 +56,21 @@ bool ReadStat(pid_t pid, ProcStat& out) {
   return true;
 }
 
-// The process's kind from its "--type=" argument; empty for a process that
-// is not one of the engine's.
-QString KindOf(pid_t pid) {
-  if (pid == getpid()) return QStringLiteral("Browser");
-  const QList<QByteArray> args = ReadProc(pid, "cmdline").split('\0');
-  QByteArray type, subType;
-  for (const QByteArray& a : args) {
-    if (a.startsWith("--type=")) type = a.mid(7);
-    if (a.startsWith("--utility-sub-type=")) subType = a.mid(19);
+// The "--type=" and "--utility-sub-type=" arguments and the thread count of
+// a process.
+EngineTaskManager::Process ReadProcess(pid_t pid, qint64& memoryKb) {
+  EngineTaskManager::Process p;
+  p.pid = pid;
+  for (const QByteArray& a : ReadProc(pid, "cmdline").split('\0')) {
+    if (a.startsWith("--type=")) p.type = a.mid(7);
+    if (a.startsWith("--utility-sub-type=")) p.subType = a.mid(19);
   }
-  if (type.isEmpty()) return QString();
-  if (type == "renderer") return QStringLiteral("Renderer");
-  if (type == "gpu-process") return QStringLiteral("GPU Process");
-  if (type == "zygote") return QStringLiteral("Zygote");
-  if (type == "utility") {
-    if (subType == "network.mojom.NetworkService") return QStringLiteral("Utility: Network Service");
-    if (subType == "storage.mojom.StorageService") return QStringLiteral("Utility: Storage Service");
-    return subType.isEmpty() ? QStringLiteral("Utility") : QStringLiteral("Utility: ") + QString::fromLatin1(subType);
-  }
-  return QString::fromLatin1(type);
-}
-
-qint64 MemoryKb(pid_t pid) {
+  memoryKb = 0;
   for (const QByteArray& line : ReadProc(pid, "status").split('\n')) {
-    if (!line.startsWith("VmRSS:")) continue;
-    return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    if (line.startsWith("VmRSS:")) memoryKb = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    if (line.startsWith("Threads:")) p.threads = line.mid(8).trimmed().toInt();
   }
-  return 0;
+  return p;
 }
 
 // Every page on show in this process, by the process that renders it.
@@ -102,10 +89,48 @@ std::map<pid_t, QStringList> PagesByProcess() {
 }
 }  // namespace
 
+bool EngineTaskManager::Describe(const Process& process, pid_t self, bool rendersPages, Row& row) {
+  row.pid = process.pid;
+  row.endable = false;
+  if (process.pid == self) {
+    row.kind = QStringLiteral("Browser");
+    return true;
+  }
+  const QByteArray& type = process.type;
+  if (type.isEmpty()) return false;
+  row.endable = true;
+  // Renderers are forked from a zygote without a command line of their own.
+  // A zygote stays single-threaded to fork safely, while a renderer runs
+  // threads at once: that tells the two apart at any depth (the sandbox puts
+  // an init process between the program and the zygote that forks).
+  if (rendersPages || type == "renderer" || (type == "zygote" && process.threads > 1)) {
+    row.kind = QStringLiteral("Renderer");
+  } else if (type == "zygote") {
+    row.kind = QStringLiteral("Zygote");
+    row.endable = false;
+  } else if (type == "gpu-process") {
+    row.kind = QStringLiteral("GPU Process");
+  } else if (type == "utility") {
+    const QByteArray& sub = process.subType;
+    if (sub == "network.mojom.NetworkService")
+      row.kind = QStringLiteral("Utility: Network Service");
+    else if (sub == "storage.mojom.StorageService")
+      row.kind = QStringLiteral("Utility: Storage Service");
+    else
+      row.kind = sub.isEmpty() ? QStringLiteral("Utility") : QStringLiteral("Utility: ") + QString::fromLatin1(sub);
+  } else {
+    row.kind = QString::fromLatin1(type);
+  }
+  return true;
+}
+
 EngineTaskManager* EngineTaskManager::Open(QWidget* owner) {
   QPointer<EngineTaskManager>& window = Instance();
   if (!window) window = new EngineTaskManager(owner ? owner->window() : nullptr);
   window->Refresh();
+  // Closed, it was only hidden; iconified by the window manager, it is still
+  // "shown" for Qt and has to be brought back.
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->show();
   window->raise();
   window->activateWindow();
@@ -115,7 +140,9 @@ EngineTaskManager* EngineTaskManager::Open(QWidget* owner) {
 EngineTaskManager::EngineTaskManager(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("TaskManagerWindow"));
   setWindowTitle(QStringLiteral("Task Manager"));
-  setAttribute(Qt::WA_DeleteOnClose);
+  // Not deleted on close: a close deletes only once the event loop comes
+  // back to the level it was made at, and a command given before then would
+  // show the window that is about to go.
   auto* layout = new QVBoxLayout(this);
   table_ = new QTableWidget(0, kColumns, this);
   table_->setObjectName(QStringLiteral("TaskManagerTable"));
@@ -172,19 +199,14 @@ void EngineTaskManager::Refresh() {
   const std::map<pid_t, QStringList> pages = PagesByProcess();
   std::vector<Row> rows;
   std::map<pid_t, qint64> ticks;
-  std::map<pid_t, QString> kinds;
-  for (pid_t pid : ours) kinds[pid] = KindOf(pid);
   for (pid_t pid : ours) {
-    QString kind = kinds[pid];
-    if (kind.isEmpty()) continue;
-    // The zygote forks renderers without a command line of their own.
-    const bool forked = kind == QLatin1String("Zygote") && kinds[stats[pid].ppid] == QLatin1String("Zygote");
-    if (forked || pages.count(pid)) kind = QStringLiteral("Renderer");
+    qint64 memoryKb = 0;
+    const Process process = ReadProcess(pid, memoryKb);
+    const auto p = pages.find(pid);
     Row row;
-    row.pid = pid;
-    row.kind = kind;
-    if (auto p = pages.find(pid); p != pages.end()) row.pages = p->second;
-    row.memoryKb = MemoryKb(pid);
+    if (!Describe(process, getpid(), p != pages.end(), row)) continue;
+    if (p != pages.end()) row.pages = p->second;
+    row.memoryKb = memoryKb;
     ticks[pid] = stats[pid].ticks;
     if (auto last = lastTicks_.find(pid); last != lastTicks_.end() && lastSampleMs_ > 0 && elapsedTicks > 0)
       row.cpuPercent = std::max(0.0, (stats[pid].ticks - last->second) * 100.0 / elapsedTicks);
@@ -225,16 +247,20 @@ pid_t EngineTaskManager::SelectedPid() const {
   return pidItem ? static_cast<pid_t>(pidItem->text().toLongLong()) : 0;
 }
 
+const EngineTaskManager::Row* EngineTaskManager::RowOf(pid_t pid) const {
+  auto it = std::find_if(rows_.begin(), rows_.end(), [pid](const Row& r) { return r.pid == pid; });
+  return it == rows_.end() ? nullptr : &*it;
+}
+
 void EngineTaskManager::SelectionChanged() {
-  const pid_t pid = SelectedPid();
-  end_->setEnabled(pid > 0 && pid != getpid());
+  const Row* row = RowOf(SelectedPid());
+  end_->setEnabled(row && row->endable);
 }
 
 bool EngineTaskManager::EndProcess(pid_t pid) {
-  // Only the engine's own processes, never this program.
-  if (pid <= 0 || pid == getpid()) return false;
-  const bool listed = std::any_of(rows_.begin(), rows_.end(), [pid](const Row& r) { return r.pid == pid; });
-  if (!listed) return false;
+  // Only the engine's processes it can do without: never this program, never a zygote.
+  const Row* row = RowOf(pid);
+  if (pid <= 0 || !row || !row->endable) return false;
   const bool ended = ::kill(pid, SIGKILL) == 0;
   QTimer::singleShot(200, this, [this] { Refresh(); });
   return ended;

@@ -23,10 +23,26 @@ class EngineTaskManager : public QWidget {
     QStringList pages;
     qint64 memoryKb = 0;
     double cpuPercent = 0;
+    // False for this program and for the processes the engine cannot do
+    // without: it never starts a zygote again, and without the one that forks
+    // renderers no page loads any more.
+    bool endable = false;
+  };
+  // What /proc tells of one of this program's descendants.
+  struct Process {
+    pid_t pid = 0;
+    QByteArray type;     // its "--type=" argument, empty for none
+    QByteArray subType;  // its "--utility-sub-type=" argument
+    int threads = 0;
   };
 
+  // The row of a process (kind and whether it may be ended); false for a
+  // process that is not one of the engine's. `self` is this program.
+  static bool Describe(const Process& process, pid_t self, bool rendersPages, Row& row);
+
   // Shows the one window of the process (made on first use, owned by `owner`'s
-  // window) and brings it to the front.
+  // window; a close hides it) and brings it to the front, also when it was
+  // closed or iconified.
   static EngineTaskManager* Open(QWidget* owner);
 
   void Refresh();
@@ -42,6 +58,8 @@ class EngineTaskManager : public QWidget {
   void EndSelected();
   void SelectionChanged();
   pid_t SelectedPid() const;
+  // The row of that process at the last refresh; none when it was not listed.
+  const Row* RowOf(pid_t pid) const;
 
   QTableWidget* table_ = nullptr;
   QPushButton* end_ = nullptr;

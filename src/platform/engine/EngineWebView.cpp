@@ -48,6 +48,13 @@ EngineWebView::EngineWebView(EngineEnvironment* environment, QWidget* host)
   inputWatch_->OnZoomChanged = [this] {
     if (OnUserZoomChanged) OnUserZoomChanged();
   };
+  inputWatch_->OnEscape = [this] {
+    // Esc leaves the page's full screen, as a browser's window does; Qt's
+    // view leaves that to its host.
+    if (!fullScreen_ || !page_) return false;
+    page_->triggerAction(QWebEnginePage::ExitFullScreen);
+    return true;
+  };
   statusLine_ = new EngineStatusLine(view_);
   captures_ = std::make_unique<EngineCaptureQueue>(page_, view_, statusLine_, context_);
   devTools_ = std::make_unique<EngineDevTools>(page_, profile_->profile, static_cast<ICoreWebView2*>(this));
@@ -106,6 +113,13 @@ void EngineWebView::ConnectPage() {
                    [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                      OnRenderProcessTerminated(status, exitCode);
                    });
+  // A process that serves the page again ends the loss of the last one (Qt
+  // reports no new process id when the page's next one takes the same site).
+  auto served = [this] {
+    if (page_ && page_->renderProcessPid() > 0) processLost_ = false;
+  };
+  QObject::connect(page_, &QWebEnginePage::renderProcessPidChanged, context_, served);
+  QObject::connect(page_, &QWebEnginePage::loadingChanged, context_, served);
   QObject::connect(page_, &QWebEnginePage::fullScreenRequested, context_,
                    [this](QWebEngineFullScreenRequest request) { OnFullScreenRequested(std::move(request)); });
   QObject::connect(page_, &QWebEnginePage::windowCloseRequested, context_,

@@ -162,6 +162,9 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
   std::unique_ptr<EnginePrintJobs> printJobs_;
 
   bool fullScreen_ = false;
+  // The page's process ended and no other has served it since: its failure
+  // has been reported.
+  bool processLost_ = false;
 
   // Each concern keeps its own state in a helper of its own.
   EngineNavigationTracker navigation_;

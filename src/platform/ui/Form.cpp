@@ -1,11 +1,12 @@
 #include "ui/Form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QApplication>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
@@ -303,13 +304,19 @@ void TCustomForm::ApplyWindowFlags() {
   }
   if (w->windowFlags() == f) return;
   bool visible = w->isVisible();
+  bool active = w->isActiveWindow();
   Qt::WindowStates state = w->windowState();
   // Qt hides a window whose flags change; show it again as it was.
   w->setWindowFlags(f);
-  if (visible) {
-    w->setWindowState(state);
-    w->show();
-  }
+  if (!visible) return;
+  w->setWindowState(state);
+  w->show();
+  if (!active) return;
+  // The hide took the window's activation, but Qt's focus window stayed the
+  // same, so the window system's focus on the new window does not bring it
+  // back: keys would reach no control of the window.
+  w->activateWindow();
+  if (QGuiApplication::focusWindow() == w->windowHandle()) QApplication::setActiveWindow(w);
 }
 
 TWinControl* TCustomForm::ActiveControl() const {
