@@ -2,9 +2,6 @@
 // memory of the program with its engine processes once the page has loaded,
 // for Tarnwick and a minimal Qt WebEngine program run in turn.
 // Usage: bench_startup <tarnwick> <minimal program> [runs]
-#include <signal.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/Program.h"
 #include "support/HttpServer.h"
 
 namespace fs = std::filesystem;
@@ -29,44 +27,6 @@ const char kPage[] =
     "<!doctype html><html><head><title>Bench</title></head>"
     "<body onload=\"fetch('/loaded')\"><h1>Start page</h1><p>A page to load.</p></body></html>";
 
-// Every process below `root`, `root` included.
-std::vector<pid_t> Tree(pid_t root) {
-  std::vector<std::pair<pid_t, pid_t>> parent;  // pid, ppid
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    const std::string name = e.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state;
-    pid_t ppid;
-    rest >> state >> ppid;
-    parent.emplace_back(std::stoi(name), ppid);
-  }
-  std::vector<pid_t> tree{root};
-  for (size_t i = 0; i < tree.size(); ++i)
-    for (auto [pid, ppid] : parent)
-      if (ppid == tree[i]) tree.push_back(pid);
-  return tree;
-}
-
-long RssKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      long kib = 0;
-      status >> kib;
-      return kib;
-    }
-    status.ignore(4096, '\n');
-  }
-  return 0;
-}
-
 struct Run {
   double seconds = -1;
   long rssKiB = 0;
@@ -75,18 +35,7 @@ struct Run {
 Run RunOnce(const std::vector<std::string>& argv, HttpServer& server) {
   server.ResetCounts();
   const auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    execv(args[0], args.data());
-    _exit(127);
-  }
+  const pid_t pid = bench::Start(argv);
   Run run;
   while (Clock::now() - start < std::chrono::seconds(60)) {
     if (server.RequestCount("/loaded") > 0) {
@@ -98,12 +47,9 @@ Run RunOnce(const std::vector<std::string>& argv, HttpServer& server) {
   if (run.seconds >= 0) {
     // Let the engine settle after the load before reading its memory.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    for (pid_t p : Tree(pid)) run.rssKiB += RssKiB(p);
+    for (const bench::Process& p : bench::Tree(pid)) run.rssKiB += bench::KiB(p.pid, "status", "VmRSS:");
   }
-  kill(-pid, SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  kill(-pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  bench::Stop(pid);
   return run;
 }
 
@@ -151,14 +97,8 @@ int main(int argc, char** argv) {
   server.ServeBytes("/", kPage, "text/html");
   server.ServeBytes("/loaded", "", "text/plain");
 
-  // Tarnwick keeps its settings beside its executable: run a copy in a
-  // folder of its own so the user's settings stay untouched.
-  char tmpl[] = "/tmp/tarnwick-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  const fs::path dir = tmpl;
-  fs::copy_file(argv[1], dir / "tarnwick");
-  fs::permissions(dir / "tarnwick", fs::perms::owner_all);
-  std::ofstream(dir / "tarnwick.ini", std::ios::binary) << "[Parm1]\r\nUrlStr=" << server.Url("/") << "\r\n";
+  const fs::path dir = bench::CopyProgram(argv[1], server.Url("/"));
+  if (dir.empty()) return 1;
 
   // Run by run in turn, so that a change of the machine's load over the
   // benchmark falls on both alike.

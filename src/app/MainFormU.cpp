@@ -67,7 +67,15 @@ void TEdgeBrowserMainForm::Dispatch(void* Message) {
 
 void TEdgeBrowserMainForm::FormCloseQuery(TObject*, bool&) { SaveSettings(); }
 
-void TEdgeBrowserMainForm::FormClose(TObject*, TCloseAction&) {}
+// A further window is hidden for good: its page must not go on running
+// (scripts, timers, network) in an engine process of its own, nor its native
+// window keep its surfaces. The window object stays for whatever still
+// refers to it. The first window's close ends the program.
+void TEdgeBrowserMainForm::FormClose(TObject*, TCloseAction&) {
+  if (Application->MainForm() == this) return;
+  EdgeBrowser->CloseWebView();
+  DestroyHandle();
+}
 
 void TEdgeBrowserMainForm::FormDestroy(TObject*) { EdgeBrowser->CloseWebView(); }
 

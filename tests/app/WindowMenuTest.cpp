@@ -2,6 +2,11 @@
 // web view (also from another engine folder), closing a window, a new window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+
 #include "MainFormComponents.h"
 #include "support/AppFixture.h"
 #include "support/OwnApplication.h"
@@ -205,19 +210,64 @@ TEST_F(WindowMenuTest, FixedVersionFolderWithoutAnEngineReportsTheFailedCreation
   EXPECT_EQ(runtime.LastEnvironmentRequest()->BrowserExecutableFolder, other);
 }
 
-TEST_F(WindowMenuTest, CloseWindowOnAFurtherWindowSavesAndHides) {
+// Every road that closes a further window hides it after saving and closes
+// its web view, so that its page stops; a refused close keeps both.
+TEST_F(WindowMenuTest, ClosingAFurtherWindowSavesHidesItAndClosesItsWebView) {
+  struct Row {
+    const char* road;
+    const char16_t* address;
+    std::function<void(TEdgeBrowserMainForm*, ScriptedWebView*)> close;
+  };
+  const Row rows[] = {
+      {"Close Window", u"http://127.0.0.1:9/menu", [](TEdgeBrowserMainForm* w, ScriptedWebView*) { w->mniWindowCloseWindow->Click(); }},
+      {"title bar", u"http://127.0.0.1:9/title-bar", [](TEdgeBrowserMainForm* w, ScriptedWebView*) { w->Widget()->close(); }},
+      {"the page's close request", u"http://127.0.0.1:9/page", [](TEdgeBrowserMainForm*, ScriptedWebView* wv) { wv->RaiseWindowCloseRequested(); }},
+  };
   TEdgeBrowserMainForm* first = NewWindow();
-  TEdgeBrowserMainForm* further = NewWindow();
-  ASSERT_NE(Application->MainForm(), further);
   first->Show();
+  ScriptedWebView* firstView = WebViewOf(first);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.road);
+    TEdgeBrowserMainForm* further = NewWindow();
+    ASSERT_NE(Application->MainForm(), further);
+    further->Show();
+    ScriptedWebView* view = WebViewOf(further);
+    ASSERT_NE(view, nullptr);
+    THintWindow* hint = HintWindow;
+    const String address = row.address;
+    further->edtAddress->SetText(address);
+    const size_t requests = runtime.EnvironmentRequests().size();
+
+    row.close(further, view);
+    EXPECT_FALSE(further->Visible());
+    EXPECT_NE(ReadIni().find("UrlStr=" + ToUtf8(address)), std::string::npos) << ReadIni();
+    EXPECT_TRUE(view->IsClosed()) << "a hidden window's page must not run on";
+    EXPECT_EQ(further->EdgeBrowser->BrowserControlState(), State::None);
+    QApplication::processEvents();
+    EXPECT_FALSE(further->HandleAllocated()) << "its native window is given back";
+    runtime.Pump();
+    EXPECT_EQ(runtime.EnvironmentRequests().size(), requests) << "no new web view for a hidden window";
+    // The window object and what it owns stay for whatever refers to them.
+    EXPECT_EQ(HintWindow, hint);
+    EXPECT_EQ(further->edtAddress->Text(), address);
+    EXPECT_TRUE(first->Visible());
+    EXPECT_FALSE(firstView->IsClosed());
+    EXPECT_FALSE(Application->Terminated());
+  }
+
+  // Settings that cannot be written refuse the close: window and page stay.
+  TEdgeBrowserMainForm* further = NewWindow();
   further->Show();
-  further->edtAddress->SetText(u"http://127.0.0.1:9/further");
-  further->mniWindowCloseWindow->Click();
-  EXPECT_FALSE(further->Visible());
-  EXPECT_TRUE(first->Visible());
-  EXPECT_FALSE(Application->Terminated());
-  EXPECT_NE(ReadIni().find("UrlStr=http://127.0.0.1:9/further"), std::string::npos);
-  EXPECT_FALSE(WebViewOf(further)->IsClosed()) << "a hidden window keeps its web view";
+  ScriptedWebView* view = WebViewOf(further);
+  std::filesystem::remove(ToUtf8(IniPath()));
+  std::filesystem::create_directory(ToUtf8(IniPath()));
+  EXPECT_FALSE(CloseWindow(further));
+  EXPECT_TRUE(further->Visible());
+  EXPECT_FALSE(view->IsClosed());
+  EXPECT_EQ(further->EdgeBrowser->BrowserControlState(), State::Created);
+  QApplication::processEvents();
+  EXPECT_TRUE(further->HandleAllocated());
+  std::filesystem::remove(ToUtf8(IniPath()));
 }
 
 TEST_F(WindowMenuTest, CloseWindowOnTheFirstWindowEndsTheProgram) {
@@ -233,6 +283,9 @@ TEST_F(WindowMenuTest, CloseWindowOnTheFirstWindowEndsTheProgram) {
   EXPECT_FALSE(first->Visible());
   EXPECT_NE(ReadIni().find("UrlStr=http://127.0.0.1:9/first"), std::string::npos);
   EXPECT_TRUE(own.dialogs->Records().empty());
+  EXPECT_FALSE(WebViewOf(first)->IsClosed()) << "the program's end destroys it";
+  QApplication::processEvents();
+  EXPECT_TRUE(first->HandleAllocated());
 }
 
 TEST_F(WindowMenuTest, CreateNewWindowOpensAnOwnedWindowWithoutMinimiseIcon) {

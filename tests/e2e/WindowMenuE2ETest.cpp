@@ -9,6 +9,9 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
 
 #include "E2EWindow.h"
 #include "MainFormComponents.h"
@@ -28,6 +31,16 @@ int ViewsIn(TEdgeBrowserMainForm* form) {
 // the window that holds the focus.
 bool PressOnTheKeyboard(const char* keys) { return std::system((std::string("xdotool key ") + keys).c_str()) == 0; }
 
+// The process exists and has not ended (an ended one waits as a zombie until
+// its parent reaps it).
+bool ProcessRuns(UINT pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
 class WindowMenuE2E : public EngineWindowTest {
  protected:
   void SetUp() override {
@@ -35,6 +48,12 @@ class WindowMenuE2E : public EngineWindowTest {
     server.ServeBytes("/", "<html><head><title>Start</title></head><body>start page</body></html>", "text/html");
     server.ServeBytes("/typed", "<html><head><title>Typed</title></head><body>typed page</body></html>", "text/html");
     server.ServeBytes("/saved", "<html><head><title>Saved</title></head><body>saved page</body></html>", "text/html");
+    // Pings the server for as long as the page runs.
+    server.ServeBytes("/pinging",
+                      "<html><head><title>Pinging</title></head><body>pinging<script>"
+                      "setInterval(function(){ fetch('/ping?' + Date.now()); }, 50);</script></body></html>",
+                      "text/html");
+    server.ServeBytes("/ping", "", "text/plain");
   }
   void TearDown() override {
     // Windows the commands made belong to the application.
@@ -180,6 +199,55 @@ TEST_F(WindowMenuE2E, NewWindowWorksHasNoMinimiseButtonAndClosingItHidesIt) {
   EXPECT_TRUE(first->Visible());
   EXPECT_FALSE(Application->Terminated());
   EXPECT_NE(ReadIni().find("UrlStr=" + server.Url("/typed")), std::string::npos) << ReadIni();
+}
+
+// However a further window is closed, its page stops and its engine process
+// ends; the first window goes on with its own.
+TEST_F(WindowMenuE2E, ClosingAFurtherWindowStopsItsPageAndEndsItsEngineProcess) {
+  struct Row {
+    const char* road;
+    std::function<void(TEdgeBrowserMainForm*)> close;
+  };
+  const Row rows[] = {
+      {"Close Window", [](TEdgeBrowserMainForm* w) { w->mniWindowCloseWindow->Click(); }},
+      {"title bar", [](TEdgeBrowserMainForm* w) { w->Widget()->close(); }},
+      {"the page's window.close()",
+       [this](TEdgeBrowserMainForm* w) { RunScript(w, u"setTimeout(function(){ window.close(); }, 0)"); }},
+  };
+  TEdgeBrowserMainForm* first = OpenWindow("/");
+  const UINT firstPid = first->EdgeBrowser->BrowserProcessID();
+  ASSERT_NE(firstPid, 0u);
+  WriteIni("[Parm1]\r\nUrlStr=" + server.Url("/pinging") + "\r\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.road);
+    TEdgeBrowserMainForm* further = CreateNewWindowFrom(first);
+    ASSERT_NE(further, nullptr);
+    const int pingsBefore = server.RequestCount("/ping");
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/ping") >= pingsBefore + 3; })) << "the page runs";
+    const UINT pid = further->EdgeBrowser->BrowserProcessID();
+    ASSERT_NE(pid, 0u);
+    ASSERT_NE(pid, firstPid) << "each window's page has an engine process of its own";
+    ASSERT_TRUE(ProcessRuns(pid));
+
+    row.close(further);
+    ASSERT_TRUE(WaitFor([&] { return !further->Visible(); }));
+    EXPECT_NE(ReadIni().find("UrlStr=" + server.Url("/pinging")), std::string::npos) << ReadIni();
+    EXPECT_EQ(further->EdgeBrowser->BrowserControlState(), State::None);
+    EXPECT_EQ(ViewsIn(further), 0);
+    EXPECT_TRUE(WaitFor([&] { return !further->HandleAllocated(); })) << "its native window stays";
+    EXPECT_TRUE(WaitFor([&] { return !ProcessRuns(pid); }, 10000)) << "engine process " << pid << " lives on";
+    // A ping under way at the close may still land; after that none may (a
+    // hidden page's timers run at least once a second).
+    Spin(500);
+    const int pingsAfter = server.RequestCount("/ping");
+    Spin(1500);
+    EXPECT_EQ(server.RequestCount("/ping"), pingsAfter) << "the hidden window's page goes on running";
+    EXPECT_EQ(further->EdgeBrowser->BrowserControlState(), State::None) << "nothing creates it again";
+
+    EXPECT_TRUE(first->Visible());
+    EXPECT_TRUE(ProcessRuns(firstPid));
+    EXPECT_EQ(Body(first), u"\"start page\"");
+  }
 }
 
 TEST_F(WindowMenuE2E, CloseWindowOnTheFirstWindowEndsTheProgram) {

@@ -118,6 +118,36 @@ TEST_F(FormTest, CloseActionsDecideWhatHappens) {
   }
 }
 
+// A hidden form gives its native window back, from the event loop: the
+// close that asks for it may come from inside the window's own event. Shown
+// again, it has a window; shown again before the loop came to it, it keeps one.
+TEST_F(FormTest, DestroyHandleGivesAHiddenFormsWindowBackFromTheLoop) {
+  TForm* main = nullptr;
+  Application->CreateForm(main);
+  auto* form = new TForm(Application);
+  form->Show();
+  ASSERT_NE(form->Handle(), 0u);
+  form->OnClose = [form](TObject*, TCloseAction&) { form->DestroyHandle(); };
+  form->Widget()->close();  // as the title bar's button does
+  EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(form->HandleAllocated()) << "Qt is still handling the window's close";
+  QApplication::processEvents();
+  EXPECT_FALSE(form->HandleAllocated());
+
+  form->Show();
+  EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(form->HandleAllocated());
+
+  form->OnClose = nullptr;
+  form->Hide();
+  form->DestroyHandle();
+  form->Show();
+  const HWND shown = form->Handle();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(form->Handle(), shown);
+}
+
 TEST_F(FormTest, ClosingTheMainFormEndsTheLoop) {
   TForm* main = nullptr;
   Application->CreateForm(main);

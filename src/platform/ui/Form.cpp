@@ -102,6 +102,9 @@ class FormWidget : public QWidget {
     GuardedCall([&] { form_->SimulateDropFiles(paths, POINT{p.x(), p.y()}); });
   }
 
+ public:
+  void DestroyNativeWindow() { destroy(); }
+
  private:
   TCustomForm* form_;
 };
@@ -249,6 +252,18 @@ void TCustomForm::BringToFront() {
 }
 
 HWND TCustomForm::Handle() const { return static_cast<HWND>(Widget()->winId()); }
+
+void TCustomForm::DestroyHandle() {
+  // The call may come from inside an event of this very window (its close
+  // button, a key), which Qt goes on handling after the call; so the window
+  // goes from the event loop, unless it is shown again meanwhile.
+  auto* w = static_cast<FormWidget*>(Widget());
+  QMetaObject::invokeMethod(
+      w, [w] {
+        if (!w->isVisible() && w->internalWinId()) w->DestroyNativeWindow();
+      },
+      Qt::QueuedConnection);
+}
 
 TWindowState TCustomForm::WindowState() const {
   QWidget* w = Widget();

@@ -52,6 +52,11 @@ class TCustomForm : public TWinControl {
   void Hide();
   void BringToFront();
   HWND Handle() const override;
+  // Gives a hidden window's native window back, with what Qt keeps for it
+  // (the backing store and, once a web view was in it, a GPU context for
+  // composing it), from the event loop. The form and its controls stay; Show
+  // or Handle later makes a new window, with a new handle.
+  void DestroyHandle();
 
   // OnCloseQuery (an exception goes to the caller, the window stays), then
   // OnClose with caHide, then hides; the application's main form ends the
