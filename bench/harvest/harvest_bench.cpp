@@ -1,22 +1,43 @@
-// The harvest's download road against a minimal libcurl loop over the same
-// addresses in the same process, both fetching from one loopback server.
-// Usage: bench_harvest [images] [rounds]
-#include <curl/curl.h>
+// "複数画像の取得" through the real window against a minimal libcurl loop.
+//
+// Tarnwick runs as a user runs it: its own process, its window shown on the
+// X display, the real engine showing a page of N <img> tags. Each round the
+// benchmark presses Ctrl+I on that window (XTEST, as xdotool does) and times
+// until the last image's file is in place and the window answers a
+// _NET_WM_PING again, which it can only do once the batch has returned to
+// the event loop. The peer, bench_harvest_curl, fetches the same addresses
+// from the same server in a process of its own. The two take turns at going
+// first; the figure is the median of the per-round ratios. Every saved file
+// of both is compared with what was served.
+//
+// Usage: bench_harvest <tarnwick> <bench_harvest_curl> [images] [rounds]
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <QApplication>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "MainFormComponents.h"
-#include "support/HttpServer.h"
-#include "winapi/Module.h"
+#include "ImageServer.h"
 
 namespace {
 
@@ -24,33 +45,60 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kImageBytes = 20 * 1024;
+constexpr auto kRunLimit = std::chrono::seconds(180);
 
-// Answers every dialog at once and counts what it was asked.
-class CountingDialogs : public TDialogService {
- public:
-  int MessageBox(const String&, const String&, UINT) override { return ++shown, IDOK; }
-  int MessageDlg(const String& Msg, TMsgDlgType, TMsgDlgButtons, int) override {
-    ++shown;
-    std::fprintf(stderr, "dialog: %s\n", ToUtf8(Msg).c_str());
-    return mrOk;
-  }
-  bool InputQuery(const String&, const String&, String&) override { return ++shown, false; }
-  bool ExecuteFileDialog(const TFileDialogRequest&, String&) override { return ++shown, false; }
-  void ShowError(const String& Text, const String&) override {
-    ++shown;
-    std::fprintf(stderr, "error: %s\n", ToUtf8(Text).c_str());
-  }
-  int shown = 0;
-};
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
-std::string ImageBytes(int i) {
-  std::string body(kImageBytes, '\0');
-  uint32_t x = 2654435761u * static_cast<uint32_t>(i + 1);
-  for (auto& c : body) {
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+               std::chrono::microseconds step = std::chrono::microseconds(200)) {
+  const auto end = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(step);
+  }
+  return true;
+}
+
+// --- The images: 1x1 PNGs padded to 20 KB with a private chunk, so that the
+// page shows real images and every file differs from every other.
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xffffffffu;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string Be32(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+  return Be32(static_cast<uint32_t>(data.size())) + type + data + Be32(Crc32(type + data));
+}
+
+std::string ImageBytes(int index) {
+  uint32_t x = 2654435761u * static_cast<uint32_t>(index + 1);
+  auto next = [&x] {
     x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return body;
+    return static_cast<char>(x);
+  };
+  // One RGB pixel behind filter byte 0, in a stored (uncompressed) deflate block.
+  const std::string raw = {0, next(), next(), next()};
+  uint32_t a = 1, b = 0;
+  for (unsigned char c : raw) a = (a + c) % 65521, b = (b + a) % 65521;
+  const std::string idat = std::string("\x78\x01\x01\x04\x00\xfb\xff", 7) + raw + Be32((b << 16) | a);
+  const std::string head = std::string("\x89PNG\r\n\x1a\n", 8) +
+                           Chunk("IHDR", Be32(1) + Be32(1) + std::string("\x08\x02\x00\x00\x00", 5)) +
+                           Chunk("IDAT", idat);
+  const std::string tail = Chunk("IEND", "");
+  std::string pad(kImageBytes - head.size() - tail.size() - 12, '\0');
+  for (auto& c : pad) c = next();
+  return head + Chunk("raNd", pad) + tail;
 }
 
 std::string ReadFile(const fs::path& p) {
@@ -60,130 +108,402 @@ std::string ReadFile(const fs::path& p) {
   return ss.str();
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+// The files in `folder` that are missing or differ from what was served.
+int BadFiles(const fs::path& folder, const std::vector<std::string>& bodies) {
+  int bad = 0;
+  for (size_t i = 0; i < bodies.size(); ++i)
+    if (ReadFile(folder / (std::to_string(i) + ".png")) != bodies[i]) ++bad;
+  return bad;
 }
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
-  return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
+void EmptyFolder(const fs::path& folder) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
 }
 
-// The least a program can do for the same batch: one easy handle, so one
-// connection kept alive, each body written to its file as it arrives.
-double RunCurlLoop(const std::vector<std::string>& urls, const fs::path& folder) {
+// --- The server's floor: a raw socket, one request after the other on one
+// connection, bodies read and dropped. Neither client can beat it.
+
+double FloorMs(int port, const std::vector<std::string>& paths) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   const auto start = Clock::now();
-  CURL* easy = curl_easy_init();
-  if (!easy) std::exit(1);
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteToFile);
-  for (size_t i = 0; i < urls.size(); ++i) {
-    const std::string name = (folder / ("c" + std::to_string(i) + ".png")).string();
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    if (!file) std::exit(1);
-    curl_easy_setopt(easy, CURLOPT_URL, urls[i].c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
-    const CURLcode rc = curl_easy_perform(easy);
-    std::fclose(file);
-    if (rc != CURLE_OK) {
-      std::fprintf(stderr, "libcurl failed: %s\n", curl_easy_strerror(rc));
-      std::exit(1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return -1;
+  std::string in;
+  char chunk[65536];
+  for (const auto& path : paths) {
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return -1;
+    size_t end;
+    while ((end = in.find("\r\n\r\n")) == std::string::npos) {
+      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      if (n <= 0) return -1;
+      in.append(chunk, static_cast<size_t>(n));
+    }
+    const size_t length = std::strtoul(in.c_str() + in.find("Content-Length: ") + 16, nullptr, 10);
+    while (in.size() < end + 4 + length) {
+      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      if (n <= 0) return -1;
+      in.append(chunk, static_cast<size_t>(n));
+    }
+    in.erase(0, end + 4 + length);
+  }
+  const double ms = MsSince(start);
+  ::close(fd);
+  return ms;
+}
+
+// --- Processes.
+
+pid_t Spawn(const std::vector<std::string>& argv, const fs::path& log, int* out = nullptr) {
+  int pipeFds[2] = {-1, -1};
+  if (out && ::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ::dup2(out ? pipeFds[1] : logFd, 1);
+    ::dup2(logFd, 2);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  if (out) {
+    ::close(pipeFds[1]);
+    *out = pipeFds[0];
+  }
+  return pid;
+}
+
+// Runs the peer and returns the time it reports, or -1.
+double RunPeer(const std::string& peer, const fs::path& urlFile, const fs::path& folder, const fs::path& log) {
+  int out = -1;
+  const pid_t pid = Spawn({peer, urlFile.string(), folder.string()}, log, &out);
+  if (pid < 0) return -1;
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = ::read(out, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  ::close(out);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::atof(text.c_str());
+}
+
+// --- The window on the X display.
+
+class XSession {
+ public:
+  XSession() : dpy_(XOpenDisplay(nullptr)) {
+    if (!dpy_) return;
+    root_ = DefaultRootWindow(dpy_);
+    protocols_ = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    ping_ = XInternAtom(dpy_, "_NET_WM_PING", False);
+    pidAtom_ = XInternAtom(dpy_, "_NET_WM_PID", False);
+    // A window answers a ping at the root (Qt's answer goes to those who
+    // watch the root's structure, other toolkits' to its children's).
+    XSelectInput(dpy_, root_, StructureNotifyMask | SubstructureNotifyMask);
+  }
+  ~XSession() {
+    if (dpy_) XCloseDisplay(dpy_);
+  }
+  bool Open() const { return dpy_ != nullptr; }
+
+  // The largest viewable top-level window of the process, or 0.
+  Window WindowOf(pid_t pid) {
+    Window found = 0;
+    long bestArea = 0;
+    Window rootReturn, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy_, root_, &rootReturn, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attr;
+      if (!XGetWindowAttributes(dpy_, children[i], &attr) || attr.map_state != IsViewable) continue;
+      if (PidOf(children[i]) != pid) continue;
+      const long area = static_cast<long>(attr.width) * attr.height;
+      if (area > bestArea) bestArea = area, found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  void Focus(Window w) {
+    XSetInputFocus(dpy_, w, RevertToPointerRoot, CurrentTime);
+    XSync(dpy_, False);
+  }
+
+  // Ctrl+I through XTEST: to the window it is a key pressed on the keyboard.
+  void PressCtrlI() {
+    const KeyCode ctrl = XKeysymToKeycode(dpy_, XK_Control_L), key = XKeysymToKeycode(dpy_, XK_i);
+    XTestFakeKeyEvent(dpy_, ctrl, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, key, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, key, False, CurrentTime);
+    XTestFakeKeyEvent(dpy_, ctrl, False, CurrentTime);
+    XFlush(dpy_);
+  }
+
+  // Sends a _NET_WM_PING and waits for its answer; false after `limit`.
+  bool Ping(Window w, std::chrono::milliseconds limit) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = protocols_;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(ping_);
+    e.xclient.data.l[1] = ++stamp_;
+    e.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(dpy_, w, False, NoEventMask, &e);
+    XFlush(dpy_);
+    const auto end = Clock::now() + limit;
+    for (;;) {
+      while (XPending(dpy_)) {
+        XEvent got;
+        XNextEvent(dpy_, &got);
+        if (got.type == ClientMessage && got.xclient.window == root_ &&
+            got.xclient.data.l[0] == static_cast<long>(ping_) && got.xclient.data.l[1] == stamp_)
+          return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+      ::poll(&p, 1, static_cast<int>(std::min<long>(left, 100)));
     }
   }
-  curl_easy_cleanup(easy);
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+
+ private:
+  pid_t PidOf(Window w) {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    pid_t pid = -1;
+    if (XGetWindowProperty(dpy_, w, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && items == 1 && format == 32)
+      pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
+  }
+
+  Display* dpy_;
+  Window root_ = 0;
+  Atom protocols_ = 0, ping_ = 0, pidAtom_ = 0;
+  long stamp_ = 0;
+};
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  in >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? -1 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int images = argc > 1 ? std::atoi(argv[1]) : 200;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication qapp(argc, argv);
-  TApplication app;
-  Application = &app;
-  app.Initialize();
-  auto dialogs = std::make_shared<CountingDialogs>();
-  app.SetDialogService(dialogs);
-  // No web view is needed for the download road; its creation never ends.
-  SetWebViewEnvironmentFactory([](const TWebViewEnvironmentOptions&,
-                                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*) { return S_OK; });
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: bench_harvest <tarnwick> <bench_harvest_curl> [images] [rounds]\n");
+    return 2;
+  }
+  const std::string peer = fs::absolute(argv[2]).string();
+  const int images = argc > 3 ? std::atoi(argv[3]) : 2000;
+  const int rounds = argc > 4 ? std::atoi(argv[4]) : 5;
+  if (images < 1 || rounds < 1) return 2;
+  setenv("TARNWICK_LOOPBACK_ONLY", "1", 1);
+  setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
 
-  char tmpl[] = "/tmp/tarnwick-bench-XXXXXX";
+  XSession display;
+  if (!display.Open()) {
+    std::fprintf(stderr, "no X display (DISPLAY=%s)\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    return 2;
+  }
+
+  ImageServer server;
+  std::vector<std::string> bodies, paths, urls;
+  std::string page =
+      "<!doctype html><html><head><title>Harvest</title></head>"
+      "<body onload=\"fetch('/loaded')\"><p>Images:</p>";
+  for (int i = 0; i < images; ++i) {
+    paths.push_back("/img/" + std::to_string(i) + ".png");
+    bodies.push_back(ImageBytes(i));
+    server.Serve(paths.back(), "image/png", bodies.back());
+    urls.push_back(server.Url(paths.back()));
+    page += "<img src=\"" + paths.back() + "\" width=\"8\" height=\"8\">";
+  }
+  page += "</body></html>";
+  server.Serve("/", "text/html", page);
+  server.Serve("/loaded", "text/plain", "");
+  server.Start();
+
+  char tmpl[] = "/tmp/tarnwick-harvest-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const fs::path root = tmpl;
-  const fs::path harvestDir = root / "harvest", curlDir = root / "curl";
+  const fs::path harvestDir = root / "harvest", curlDir = root / "curl", urlFile = root / "urls.txt";
   fs::create_directories(harvestDir);
   fs::create_directories(curlDir);
-  SetModuleFileNameOverride(FromUtf8((root / "tarnwick").string()));
-  app.SetExeName(FromUtf8((root / "tarnwick").string()));
-
-  HttpServer server;
-  std::vector<std::string> bodies, urls;
-  for (int i = 0; i < images; ++i) {
-    const std::string path = "/img/" + std::to_string(i) + ".png";
-    bodies.push_back(ImageBytes(i));
-    server.ServeBytes(path, bodies.back(), "image/png");
-    urls.push_back(server.Url(path));
+  {
+    std::ofstream list(urlFile);
+    for (const auto& u : urls) list << u << "\n";
   }
-  { std::ofstream(root / "tarnwick.ini") << "[Parm1]\nUrlStr=" << server.Url("/start") << "\n"; }
+  // A copy of the program in a folder of its own, so that its settings file
+  // (loopback start page, the output folder) is the benchmark's alone.
+  fs::copy_file(argv[1], root / "tarnwick");
+  fs::permissions(root / "tarnwick", fs::perms::owner_all);
+  std::ofstream(root / "tarnwick.ini", std::ios::binary)
+      << "[Parm1]\r\nOutpFolder=" << harvestDir.string() << "\r\nUrlStr=" << server.Url("/") << "\r\n";
 
-  auto* form = new TEdgeBrowserMainForm(&app);
-  form->EdOutpFolder->SetText(FromUtf8(harvestDir.string()));
-  // The window stands on the screen, as a user sees the batch.
-  form->Show();
-  QApplication::processEvents();
-  String json = u"[";
-  for (size_t i = 0; i < urls.size(); ++i) json += (i ? u",\"" : u"\"") + FromUtf8(urls[i]) + u"\"";
-  json += u"]";
-
-  std::vector<double> harvestMs, curlMs;
-  int harvestConnections = 0, curlConnections = 0;
-  auto runPeer = [&](int r) {
-    const int beforeCurl = server.ConnectionCount();
-    curlMs.push_back(RunCurlLoop(urls, curlDir));
-    if (r == 0) curlConnections = server.ConnectionCount() - beforeCurl;
+  std::printf("load average at the start: %s\n", LoadAverage().c_str());
+  const pid_t tarnwick = Spawn({(root / "tarnwick").string()}, root / "tarnwick.log");
+  int status = 1;
+  Window window = 0;
+  auto finish = [&] {
+    ::kill(-tarnwick, SIGTERM);
+    if (!WaitUntil([&] { return ::waitpid(tarnwick, nullptr, WNOHANG) == tarnwick; }, std::chrono::seconds(5),
+                   std::chrono::milliseconds(20))) {
+      ::kill(-tarnwick, SIGKILL);
+      ::waitpid(tarnwick, nullptr, 0);
+    }
+    server.Stop();
+    if (status == 0) fs::remove_all(root);
+    else std::fprintf(stderr, "kept %s for a look (tarnwick.log)\n", root.c_str());
+    return status;
   };
-  for (int r = 0; r < rounds; ++r) {
-    // The two take turns at going first, so neither always meets a warm
-    // server and page cache.
-    if (r % 2 == 1) runPeer(r);
-    // A fresh window per round would open a fresh client; the batch of one
-    // command is what is measured, as "複数画像の取得" runs it.
-    server.ResetCounts();
-    const int before = server.ConnectionCount();
-    form->FScriptPurpose = 3;
+  if (!WaitUntil([&] { return server.Hits("/loaded") > 0; }, std::chrono::seconds(120),
+                 std::chrono::milliseconds(5)) ||
+      !WaitUntil([&] { return (window = display.WindowOf(tarnwick)) != 0; }, std::chrono::seconds(30),
+                 std::chrono::milliseconds(20))) {
+    std::fprintf(stderr, "the page never loaded in Tarnwick's window\n");
+    return finish();
+  }
+  display.Focus(window);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const fs::path lastFile = harvestDir / (std::to_string(images - 1) + ".png");
+  // Where the time of one command goes, from the key to the window answering.
+  struct Harvest {
+    double total = -1;
+    double script = 0;  // the key, the page's script, its list back: to the first request
+    double batch = 0;   // first request to last request
+    double last = 0;    // last request to its file in place
+    double answer = 0;  // then until the window answers again
+  };
+  auto runHarvest = [&]() -> Harvest {
+    auto fail = [](const char* what) {
+      std::fprintf(stderr, "harvest: %s\n", what);
+      return Harvest{};
+    };
+    // The window is idle before the command, as a user would find it.
+    if (!display.Ping(window, std::chrono::seconds(30))) return fail("the window does not answer before the command");
     const auto start = Clock::now();
-    form->EdgeBrowserExecuteScript(form->EdgeBrowser, S_OK, json);
-    // Until the log pane has taken and shown the batch's lines.
-    QApplication::processEvents();
-    harvestMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    if (r == 0) harvestConnections = server.ConnectionCount() - before;
+    display.PressCtrlI();
+    struct stat st {};
+    if (!WaitUntil([&] { return ::stat(lastFile.c_str(), &st) == 0 && st.st_size == kImageBytes; }, kRunLimit))
+      return fail("the last image's file never came");
+    const auto inPlace = Clock::now();
+    // The first answer can come from the event loop's turn that the batch
+    // ends in; the second comes after what that turn left queued (the log
+    // pane's lines among it).
+    if (!display.Ping(window, kRunLimit) || !display.Ping(window, kRunLimit))
+      return fail("the window does not answer after the batch");
+    const auto end = Clock::now();
+    const auto first = server.LastHit(paths.front()), last = server.LastHit(paths.back());
+    auto ms = [](Clock::time_point from, Clock::time_point to) {
+      return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    return {ms(start, end), ms(start, first), ms(first, last), ms(last, inPlace), ms(inPlace, end)};
+  };
 
-    if (r % 2 == 0) runPeer(r);
+  struct Round {
+    Harvest harvest;
+    double curl, floor;
+    int harvestConnections, curlConnections;
+  };
+  std::vector<Round> results;
+  // TARNWICK_BENCH_PERF="perf record ..." records Tarnwick over the rounds.
+  pid_t perf = -1;
+  if (const char* command = std::getenv("TARNWICK_BENCH_PERF")) {
+    perf = Spawn({"/bin/sh", "-c", std::string("exec ") + command + " -p " + std::to_string(tarnwick)},
+                 root / "perf.log");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  // Round 0 warms both clients, the server and the page cache; it is not counted.
+  for (int r = 0; r <= rounds; ++r) {
+    EmptyFolder(harvestDir);
+    EmptyFolder(curlDir);
+    Round round{};
+    auto harvest = [&] {
+      const int before = server.Connections();
+      round.harvest = runHarvest();
+      round.harvestConnections = server.Connections() - before;
+    };
+    auto curl = [&] {
+      const int before = server.Connections();
+      round.curl = RunPeer(peer, urlFile, curlDir, root / "curl.log");
+      round.curlConnections = server.Connections() - before;
+    };
+    // The two take turns at going first, so that neither always meets the
+    // warmer server and page cache or the quieter machine.
+    if (r % 2 == 0) harvest(), curl();
+    else curl(), harvest();
+    round.floor = FloorMs(server.Port(), paths);
+    const Harvest& h = round.harvest;
+    if (h.total < 0 || round.curl < 0 || round.floor < 0) {
+      std::fprintf(stderr, "round %d failed: harvest %.1f ms, libcurl loop %.1f ms, floor %.1f ms\n", r, h.total,
+                   round.curl, round.floor);
+      return finish();
+    }
+    const int badHarvest = BadFiles(harvestDir, bodies), badCurl = BadFiles(curlDir, bodies);
+    if (badHarvest || badCurl) {
+      std::fprintf(stderr, "round %d: %d of Tarnwick's files and %d of the libcurl loop's differ from what was served\n",
+                   r, badHarvest, badCurl);
+      return finish();
+    }
+    std::printf("round %d%s, %s first: harvest %.1f ms, libcurl loop %.1f ms, ratio %.3f; server floor %.1f ms\n", r,
+                r == 0 ? " (warm-up)" : "", r % 2 == 0 ? "harvest" : "libcurl loop", h.total, round.curl,
+                h.total / round.curl, round.floor);
+    std::printf("  harvest: %.1f to the first request, %.1f batch, %.1f last save, %.1f to the window's answer; "
+                "new connections: harvest %d, libcurl loop %d\n",
+                h.script, h.batch, h.last, h.answer, round.harvestConnections, round.curlConnections);
+    std::fflush(stdout);
+    if (r > 0) results.push_back(round);
+  }
+  if (perf > 0) {
+    ::kill(perf, SIGINT);
+    ::waitpid(perf, nullptr, 0);
   }
 
-  // Both must have saved every body byte for byte, and the log must hold
-  // every address's block.
-  int bad = 0;
-  for (int i = 0; i < images; ++i) {
-    if (ReadFile(harvestDir / (std::to_string(i) + ".png")) != bodies[i]) ++bad;
-    if (ReadFile(curlDir / ("c" + std::to_string(i) + ".png")) != bodies[i]) ++bad;
+  std::vector<double> ratios, harvestMs, curlMs, floorMs;
+  for (const auto& r : results) {
+    ratios.push_back(r.harvest.total / r.curl);
+    harvestMs.push_back(r.harvest.total);
+    curlMs.push_back(r.curl);
+    floorMs.push_back(r.floor);
   }
-  const int logLines = form->Memo1->Lines().Count();
-
-  const double h = Median(harvestMs), c = Median(curlMs);
-  std::printf("images: %d of %zu bytes, rounds: %d (medians)\n", images, kImageBytes, rounds);
-  std::printf("harvest (DownloadImage through NetHTTPRequest1): %.1f ms, %d TCP connection(s) in the first batch\n",
-              h, harvestConnections);
-  std::printf("libcurl loop, same process, one easy handle:     %.1f ms, %d TCP connection(s)\n", c,
-              curlConnections);
-  std::printf("ratio harvest / libcurl loop: %.2f\n", h / c);
-  std::printf("log lines of the last batch: %d, files that differ: %d, dialogs: %d\n", logLines, bad,
-              dialogs->shown);
-
-  app.DestroyForms();
-  fs::remove_all(root);
-  return bad == 0 && dialogs->shown == 0 && logLines == 1 + 7 * images ? 0 : 1;
+  const double floor = Median(floorMs);
+  std::printf("images: %d of %zu bytes, %d rounds after one warm-up, every saved file checked\n", images,
+              kImageBytes, rounds);
+  std::printf("harvest through the window (Ctrl+I to the last file and the window answering): median %.1f ms\n",
+              Median(harvestMs));
+  std::printf("libcurl loop, own process, one easy handle:                  median %.1f ms\n", Median(curlMs));
+  std::printf("server floor (raw socket, one connection, bodies dropped):   median %.1f ms (%.1f us per image)\n",
+              floor, floor * 1000 / images);
+  std::printf("ratio harvest / libcurl loop per round: median %.3f, min %.3f, max %.3f (goal at most 1.2)\n",
+              Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()));
+  std::printf("load average at the end: %s\n", LoadAverage().c_str());
+  status = 0;
+  return finish();
 }

@@ -47,6 +47,8 @@ TEST(SaveOnFullDisk, ImageKeepsTheOldFile) {
     EXPECT_EQ(e.Message(), u"Cannot create file \"" + FromUtf8(path) + u"\". No space left on device");
   }
   EXPECT_EQ(ReadBytes(path), old);
+  // Nor does a file that did not stand there before leave anything.
+  EXPECT_THROW(bigger.SaveToFile(FromUtf8(disk.Path() + "/new.jpg")), EFCreateError);
   EXPECT_EQ(Names(disk.Path()), (std::vector<std::string>{"filler", "photo.jpg"})) << "no leftover";
 
   disk.Free();
@@ -164,6 +166,28 @@ TEST(MoveWholeFile, MovesTheWholeFileOrChangesNothing) {
       for (const auto& name : Names(folder)) EXPECT_EQ(name.find(".~save"), std::string::npos) << name;
     fs::remove(from);
   }
+}
+
+TEST(SaveInPlace, NewFileStandsWholeUnderItsNameAlone) {
+  TempDir dir;
+  ASSERT_EQ(::symlink("gone.png", dir.Path("dangling.png").c_str()), 0);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct Row {
+    std::string name;
+    std::string bytes;
+  };
+  // A link to nothing is replaced by the file, as it was before unnamed files.
+  const Row rows[] = {{"a.png", std::string(20 * 1024, 'a')}, {"empty.png", ""}, {"dangling.png", "via link"}};
+  for (const auto& r : rows) {
+    StreamOf(r.bytes).SaveToFile(dir.Name(r.name));
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.Path(r.name).c_str(), &st), 0) << r.name;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << r.name;
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << r.name;
+    EXPECT_EQ(ReadBytes(dir.Path(r.name)), r.bytes) << r.name;
+  }
+  EXPECT_EQ(Names(dir.Path("")), (std::vector<std::string>{"a.png", "dangling.png", "empty.png"}));
 }
 
 }  // namespace

@@ -111,3 +111,21 @@ TEST_F(MemoTest, WaitingLinesStandInTheMemoBeforeAnyDialogOpens) {
   EXPECT_EQ(Shown(other), QStringLiteral("other\n"));
   EXPECT_EQ(Shown(*memo), QStringLiteral("https://127.0.0.1/a.png\na.png\nmore\n"));
 }
+
+TEST_F(MemoTest, AddedLinesCannotBeUndone) {
+  // What the user typed could be undone until lines were added.
+  widget->setFocus();
+  widget->insertPlainText(QStringLiteral("typed"));
+  ASSERT_TRUE(widget->document()->isUndoAvailable());
+  memo->Lines().Add(u"added");
+  memo->Lines().Add(u"also added");
+  QApplication::processEvents();
+  EXPECT_FALSE(widget->document()->isUndoAvailable());
+  widget->undo();
+  EXPECT_EQ(memo->Text(), u"typed\r\nadded\r\nalso added");
+
+  // Typing after the lines can be undone again, and only the typing.
+  widget->insertPlainText(QStringLiteral("x"));
+  widget->undo();
+  EXPECT_EQ(memo->Text(), u"typed\r\nadded\r\nalso added");
+}

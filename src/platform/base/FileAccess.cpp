@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -92,14 +91,17 @@ bool WriteAll(int fd, const uint8_t* p, size_t size, int& err) {
   return true;
 }
 
-// What a link names is replaced, not the link itself.
-std::string ResolvedTarget(const std::string& name) {
-  struct stat st {};
-  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-  char* real = ::realpath(name.c_str(), nullptr);
-  if (!real) return name;
-  std::string resolved = real;
-  std::free(real);
+// What a link names is replaced, not the link itself. One lstat tells
+// whether the name is a link and, when it is none, what stands there.
+std::string ResolvedTarget(const std::string& name, struct stat& st, bool& exists) {
+  exists = ::lstat(name.c_str(), &st) == 0;
+  if (!exists || !S_ISLNK(st.st_mode)) return name;
+  std::string resolved = name;
+  if (char* real = ::realpath(name.c_str(), nullptr)) {
+    resolved = real;
+    std::free(real);
+  }
+  exists = ::stat(resolved.c_str(), &st) == 0;
   return resolved;
 }
 
@@ -112,11 +114,12 @@ std::string FolderOf(const std::string& path) {
 // A name of our own in the folder, made with O_EXCL so that nothing that
 // stands there is touched; -1 with errno when none can be made.
 int CreateTemporary(const std::string& folder, std::string& temp) {
-  static std::atomic<unsigned> counter{0};
-  std::random_device random;
+  // Seeded once: on a virtual machine the random device costs more than the
+  // rest of a small save.
+  thread_local std::mt19937_64 names(std::random_device{}() ^ (static_cast<uint64_t>(::getpid()) << 32));
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "/.~save-%d-%x-%x", static_cast<int>(::getpid()), counter++, random());
+    std::snprintf(suffix, sizeof suffix, "/.~save-%016llx", static_cast<unsigned long long>(names()));
     temp = folder + suffix;
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -124,19 +127,45 @@ int CreateTemporary(const std::string& folder, std::string& temp) {
   return -1;
 }
 
+enum class Unnamed { kSaved, kFailed, kNotHere };
+
+// A new file is written without a name (O_TMPFILE) and linked in once whole,
+// so nothing half-written ever stands under the name and no temporary name
+// is made and renamed. kNotHere when the file system has no unnamed files or
+// the name was taken meanwhile: the named way then does the work.
+Unnamed SaveUnnamed(const std::string& target, const uint8_t* bytes, size_t size, int& err) {
+  Fd fd(::open(FolderOf(target).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return Unnamed::kNotHere;
+  if (!WriteAll(fd.get(), bytes, size, err)) return Unnamed::kFailed;
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd.get());
+  if (::linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) return Unnamed::kNotHere;
+  if (fd.Close() == 0) return Unnamed::kSaved;
+  err = errno;
+  ::unlink(target.c_str());
+  return Unnamed::kFailed;
+}
+
 }  // namespace
 
 void WriteWholeFile(const String& name, const void* data, size_t size) {
   auto fail = [&](int err) { return EFCreateError(Format(SFCreateErrorEx, {name, Reason(err)})); };
   if (name.empty()) throw fail(ENOENT);
-  const std::string target = ResolvedTarget(ToFileName(name));
-  const auto* bytes = static_cast<const uint8_t*>(data);
   struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
+  bool exists = false;
+  const std::string target = ResolvedTarget(ToFileName(name), st, exists);
+  const auto* bytes = static_cast<const uint8_t*>(data);
   if (exists && S_ISDIR(st.st_mode)) throw fail(EISDIR);
   // A file we may not write stays as it is, though its folder would let
   // us replace it.
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) throw fail(errno);
+
+  int err = 0;
+  if (!exists) {
+    const Unnamed saved = SaveUnnamed(target, bytes, size, err);
+    if (saved == Unnamed::kSaved) return;
+    if (saved == Unnamed::kFailed) throw fail(err);
+  }
 
   // The new content goes to a file of its own in the same folder and is
   // renamed over the old one only once it is whole, so a full disk or a
@@ -160,7 +189,6 @@ void WriteWholeFile(const String& name, const void* data, size_t size) {
     return fail(err);
   };
   if (exists) ::fchmod(fd.get(), st.st_mode & 07777);
-  int err = 0;
   if (!WriteAll(fd.get(), bytes, size, err)) throw discard(err);
   if (fd.Close() != 0) throw discard(errno);
   if (::rename(temp.c_str(), target.c_str()) != 0) throw discard(errno);

@@ -19,8 +19,9 @@ bool ReadFileIfExists(const String& name, std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadWholeFile(const String& name);
 // Creates or replaces the file with the bytes; raises EFCreateError with the
 // system's reason. The bytes go to a new file in the same folder that is
-// renamed into place once whole, so after a failure the old file (or no
-// file) stands there. A link is followed and what it names is replaced.
+// renamed (or, where no file stood, linked) into place once whole, so after
+// a failure the old file (or no file) stands there. A link is followed and
+// what it names is replaced.
 void WriteWholeFile(const String& name, const void* data, size_t size);
 // Moves the file to the name, replacing a file that stands there; raises
 // EFCreateError with the system's reason (EFOpenError when the file cannot

@@ -158,13 +158,17 @@ class TMemo::Lines_ : public TStrings {
   }
 
   // The waiting lines go in as one edit, as Insert at the end would put them
-  // one by one; the caret follows to the last of them.
+  // one by one; the caret follows to the last of them. Added lines cannot be
+  // undone, as with the class library's Add, and what could be undone before
+  // is forgotten; an undo record would also double the cost of a large batch.
   void Flush() const {
     if (waiting_.empty()) return;
     QStringList lines;
     lines.swap(waiting_);
     Unlist();
     QTextDocument* d = w_->document();
+    const bool undo = d->isUndoRedoEnabled();
+    d->setUndoRedoEnabled(false);
     QTextCursor c(d);
     c.movePosition(QTextCursor::End);
     if (d->lastBlock().text().isEmpty()) {
@@ -173,6 +177,7 @@ class TMemo::Lines_ : public TStrings {
     } else {
       c.insertText(QChar(u'\n') + lines.join(QChar(u'\n')));
     }
+    d->setUndoRedoEnabled(undo);
     Follow(c);
   }
 
