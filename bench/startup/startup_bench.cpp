@@ -2,23 +2,17 @@
 // memory of the program with its engine processes once the page has loaded,
 // for Tarnwick and a minimal Qt WebEngine program run in turn.
 // Usage: bench_startup <tarnwick> <minimal program> [runs]
-#include <signal.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/Processes.h"
 #include "support/HttpServer.h"
 
 namespace fs = std::filesystem;
@@ -29,44 +23,6 @@ const char kPage[] =
     "<!doctype html><html><head><title>Bench</title></head>"
     "<body onload=\"fetch('/loaded')\"><h1>Start page</h1><p>A page to load.</p></body></html>";
 
-// Every process below `root`, `root` included.
-std::vector<pid_t> Tree(pid_t root) {
-  std::vector<std::pair<pid_t, pid_t>> parent;  // pid, ppid
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    const std::string name = e.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state;
-    pid_t ppid;
-    rest >> state >> ppid;
-    parent.emplace_back(std::stoi(name), ppid);
-  }
-  std::vector<pid_t> tree{root};
-  for (size_t i = 0; i < tree.size(); ++i)
-    for (auto [pid, ppid] : parent)
-      if (ppid == tree[i]) tree.push_back(pid);
-  return tree;
-}
-
-long RssKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      long kib = 0;
-      status >> kib;
-      return kib;
-    }
-    status.ignore(4096, '\n');
-  }
-  return 0;
-}
-
 struct Run {
   double seconds = -1;
   long rssKiB = 0;
@@ -75,18 +31,7 @@ struct Run {
 Run RunOnce(const std::vector<std::string>& argv, HttpServer& server) {
   server.ResetCounts();
   const auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    execv(args[0], args.data());
-    _exit(127);
-  }
+  const pid_t pid = bench::Spawn(argv);
   Run run;
   while (Clock::now() - start < std::chrono::seconds(60)) {
     if (server.RequestCount("/loaded") > 0) {
@@ -98,18 +43,10 @@ Run RunOnce(const std::vector<std::string>& argv, HttpServer& server) {
   if (run.seconds >= 0) {
     // Let the engine settle after the load before reading its memory.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    for (pid_t p : Tree(pid)) run.rssKiB += RssKiB(p);
+    run.rssKiB = bench::TreeRssKiB(pid);
   }
-  kill(-pid, SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  kill(-pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  bench::Stop(pid);
   return run;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
 }
 
 struct Figures {
@@ -130,7 +67,7 @@ struct Series {
     times.push_back(r.seconds);
     rss.push_back(r.rssKiB / 1024.0);
   }
-  Figures Result() const { return {Median(times), Median(rss), failed}; }
+  Figures Result() const { return {bench::Median(times), bench::Median(rss), failed}; }
 };
 }  // namespace
 
@@ -140,12 +77,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc > 3 ? std::atoi(argv[3]) : 10;
-  setenv("TARNWICK_LOOPBACK_ONLY", "1", 1);
-  setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-  setenv("QTWEBENGINE_CHROMIUM_FLAGS",
-         "--host-resolver-rules=\"MAP * 127.0.0.1\" --disable-background-networking --disable-component-update "
-         "--disable-sync --no-first-run",
-         1);
+  bench::LoopbackEngines();
 
   HttpServer server;
   server.ServeBytes("/", kPage, "text/html");
