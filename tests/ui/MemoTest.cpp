@@ -1,13 +1,13 @@
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QTest>
-#include <QTextLayout>
-#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "UiFixture.h"
 #include "qt/QtText.h"
@@ -266,7 +266,7 @@ TEST_F(MemoTest, TypingAndTheCaretGoOnAcrossALongLine) {
   QTextDocument* d = widget->document();
   ASSERT_GT(d->blockCount(), 1) << "the line stands in pieces (else this test shows nothing)";
   const int seam = d->firstBlock().next().position();  // where the second piece starts
-  const int offset = seam - 1;                          // in the line's own text
+  const int offset = seam - 1;                         // in the line's own text
   // Right from the last character before the cut steps onto the next piece at once.
   c.setPosition(offset - 1);
   widget->setTextCursor(c);
@@ -336,7 +336,7 @@ TEST_F(MemoTest, ALongUnbreakableLineShowsAsFastAsOneOfWords) {
   const size_t n = 1 << 20;
   const qint64 words = show(LongLine(n, true));
   const qint64 unbreakable = show(LongLine(n, false));
-  EXPECT_LT(unbreakable, 3 * words + 2000) << "1 MB in one line: " << unbreakable << " ms, with spaces " << words
-                                            << " ms";
+  EXPECT_LT(unbreakable, 3 * words + 2000)
+      << "1 MB in one line: " << unbreakable << " ms, with spaces " << words << " ms";
   EXPECT_EQ(memo->Text().size(), n);
 }

@@ -36,8 +36,10 @@ bool Continued(const QTextBlock& b) { return b.isValid() && b.blockFormat().bool
 void SetContinued(QTextCursor& c, const QTextBlock& b, bool continued) {
   c.setPosition(b.position());
   QTextBlockFormat f = b.blockFormat();
-  if (continued) f.setProperty(kContinues, true);
-  else f.clearProperty(kContinues);
+  if (continued)
+    f.setProperty(kContinues, true);
+  else
+    f.clearProperty(kContinues);
   c.setBlockFormat(f);
 }
 
@@ -65,7 +67,8 @@ class UserEdit {
     };
     if (startWas_ >= 0) repair(d->findBlockByNumber(block_), startWas_ == 1);
     if (opensLines_)
-      for (QTextBlock b = d->findBlockByNumber(block_ + 1); b.isValid() && b.blockNumber() <= w_->textCursor().blockNumber(); b = b.next())
+      for (QTextBlock b = d->findBlockByNumber(block_ + 1);
+           b.isValid() && b.blockNumber() <= w_->textCursor().blockNumber(); b = b.next())
         repair(b, false);
     if (joined) c.endEditBlock();
   }
@@ -223,9 +226,12 @@ class MemoWidget : public QPlainTextEdit {
     QTextCursor c = textCursor();
     const QTextBlock b = c.block();
     const auto mode = c.hasSelection() ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
-    if (right && c.atBlockEnd() && Continued(b.next())) c.setPosition(b.next().position(), mode);
-    else if (left && c.atBlockEnd() && Continued(b.next())) c.movePosition(QTextCursor::PreviousCharacter, mode);
-    else return;
+    if (right && c.atBlockEnd() && Continued(b.next()))
+      c.setPosition(b.next().position(), mode);
+    else if (left && c.atBlockEnd() && Continued(b.next()))
+      c.movePosition(QTextCursor::PreviousCharacter, mode);
+    else
+      return;
     setTextCursor(c);
   }
 
@@ -237,7 +243,9 @@ String ToCrLf(const QTextDocument* d) {
   out.reserve(static_cast<size_t>(d->characterCount()) + static_cast<size_t>(d->blockCount()));
   struct Appender {
     String& s;
-    void append(QStringView v) { s.append(reinterpret_cast<const char16_t*>(v.utf16()), static_cast<size_t>(v.size())); }
+    void append(QStringView v) {
+      s.append(reinterpret_cast<const char16_t*>(v.utf16()), static_cast<size_t>(v.size()));
+    }
   } to{out};
   AppendText(d, 0, d->characterCount() - 1, u"\r\n", to);
   return out;
@@ -434,7 +442,8 @@ class TMemo::Lines_ : public TStrings {
       const int start = c.selectionStart();
       c.removeSelectedText();
       QTextCursor m(c.document());
-      if (Continued(c.document()->findBlock(start)) != continued) SetContinued(m, c.document()->findBlock(start), continued);
+      if (Continued(c.document()->findBlock(start)) != continued)
+        SetContinued(m, c.document()->findBlock(start), continued);
       c.setPosition(start);
     }
     QTextBlockFormat line = c.blockFormat(), piece;
