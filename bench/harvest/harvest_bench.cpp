@@ -11,13 +11,8 @@
 // of both is compared with what was served.
 //
 // Usage: bench_harvest <tarnwick> <bench_harvest_curl> [images] [rounds]
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,29 +32,20 @@
 #include <thread>
 #include <vector>
 
-#include "ImageServer.h"
+#include "common/ImageServer.h"
+#include "common/XDisplay.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::LoadAverage;
+using bench::MsSince;
+using bench::WaitUntil;
+using bench::XSession;
 
 constexpr size_t kImageBytes = 20 * 1024;
 constexpr auto kRunLimit = std::chrono::seconds(180);
-
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
-               std::chrono::microseconds step = std::chrono::microseconds(200)) {
-  const auto end = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(step);
-  }
-  return true;
-}
 
 // --- The images: 1x1 PNGs padded to 20 KB with a private chunk, so that the
 // page shows real images and every file differs from every other.
@@ -197,114 +183,6 @@ double RunPeer(const std::string& peer, const fs::path& urlFile, const fs::path&
   return std::atof(text.c_str());
 }
 
-// --- The window on the X display.
-
-class XSession {
- public:
-  XSession() : dpy_(XOpenDisplay(nullptr)) {
-    if (!dpy_) return;
-    root_ = DefaultRootWindow(dpy_);
-    protocols_ = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    ping_ = XInternAtom(dpy_, "_NET_WM_PING", False);
-    pidAtom_ = XInternAtom(dpy_, "_NET_WM_PID", False);
-    // A window answers a ping at the root (Qt's answer goes to those who
-    // watch the root's structure, other toolkits' to its children's).
-    XSelectInput(dpy_, root_, StructureNotifyMask | SubstructureNotifyMask);
-  }
-  ~XSession() {
-    if (dpy_) XCloseDisplay(dpy_);
-  }
-  bool Open() const { return dpy_ != nullptr; }
-
-  // The largest viewable top-level window of the process, or 0.
-  Window WindowOf(pid_t pid) {
-    Window found = 0;
-    long bestArea = 0;
-    Window rootReturn, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(dpy_, root_, &rootReturn, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes attr;
-      if (!XGetWindowAttributes(dpy_, children[i], &attr) || attr.map_state != IsViewable) continue;
-      if (PidOf(children[i]) != pid) continue;
-      const long area = static_cast<long>(attr.width) * attr.height;
-      if (area > bestArea) bestArea = area, found = children[i];
-    }
-    if (children) XFree(children);
-    return found;
-  }
-
-  void Focus(Window w) {
-    XSetInputFocus(dpy_, w, RevertToPointerRoot, CurrentTime);
-    XSync(dpy_, False);
-  }
-
-  // Ctrl+I through XTEST: to the window it is a key pressed on the keyboard.
-  void PressCtrlI() {
-    const KeyCode ctrl = XKeysymToKeycode(dpy_, XK_Control_L), key = XKeysymToKeycode(dpy_, XK_i);
-    XTestFakeKeyEvent(dpy_, ctrl, True, CurrentTime);
-    XTestFakeKeyEvent(dpy_, key, True, CurrentTime);
-    XTestFakeKeyEvent(dpy_, key, False, CurrentTime);
-    XTestFakeKeyEvent(dpy_, ctrl, False, CurrentTime);
-    XFlush(dpy_);
-  }
-
-  // Sends a _NET_WM_PING and waits for its answer; false after `limit`.
-  bool Ping(Window w, std::chrono::milliseconds limit) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = protocols_;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(ping_);
-    e.xclient.data.l[1] = ++stamp_;
-    e.xclient.data.l[2] = static_cast<long>(w);
-    XSendEvent(dpy_, w, False, NoEventMask, &e);
-    XFlush(dpy_);
-    const auto end = Clock::now() + limit;
-    for (;;) {
-      while (XPending(dpy_)) {
-        XEvent got;
-        XNextEvent(dpy_, &got);
-        if (got.type == ClientMessage && got.xclient.window == root_ &&
-            got.xclient.data.l[0] == static_cast<long>(ping_) && got.xclient.data.l[1] == stamp_)
-          return true;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      if (left <= 0) return false;
-      pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
-      ::poll(&p, 1, static_cast<int>(std::min<long>(left, 100)));
-    }
-  }
-
- private:
-  pid_t PidOf(Window w) {
-    Atom type;
-    int format;
-    unsigned long items, after;
-    unsigned char* data = nullptr;
-    pid_t pid = -1;
-    if (XGetWindowProperty(dpy_, w, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
-            Success &&
-        data && items == 1 && format == 32)
-      pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    return pid;
-  }
-
-  Display* dpy_;
-  Window root_ = 0;
-  Atom protocols_ = 0, ping_ = 0, pidAtom_ = 0;
-  long stamp_ = 0;
-};
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return a + " " + b + " " + c;
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
@@ -408,7 +286,7 @@ int main(int argc, char** argv) {
     // The window is idle before the command, as a user would find it.
     if (!display.Ping(window, std::chrono::seconds(30))) return fail("the window does not answer before the command");
     const auto start = Clock::now();
-    display.PressCtrlI();
+    display.PressKey(XK_Control_L, XK_i);
     struct stat st {};
     if (!WaitUntil([&] { return ::stat(lastFile.c_str(), &st) == 0 && st.st_size == kImageBytes; }, kRunLimit))
       return fail("the last image's file never came");

@@ -1,5 +1,9 @@
 // The Tool menu on the real engine: a page served on 127.0.0.1, its images
 // harvested into a folder, its live source shown in the log pane.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <memory>
 
 #include "E2EWindow.h"
@@ -182,6 +186,51 @@ TEST_F(HarvestE2E, ShowSourcePutsTheLiveSourceIntoTheLog) {
   EXPECT_NE(text.find(u"<div>1+1=2 50%</div>"), String::npos);
   EXPECT_EQ(text.find(u"DOCTYPE"), String::npos);
   EXPECT_TRUE(FailureBoxes().empty());
+}
+
+// A page of one line of 1 MB without a break opportunity: its source stands
+// in the log pane as it is, in about the time of the same line with spaces
+// (Qt alone lays such a line out in time in the square of its length), and
+// the window takes a key at once.
+TEST_F(HarvestE2E, ShowSourceOfALongUnbreakableLine) {
+  auto page = [](bool spaces) {
+    std::string line;
+    for (int i = 0; i < 100000; ++i) line += spaces ? "abcdefghi " : "abcdefghij";
+    return "<!DOCTYPE html><html><head><title>Long</title></head><body>\n<p>" + line + "</p>\n</body></html>";
+  };
+  server.ServeBytes("/words", page(true), "text/html");
+  server.ServeBytes("/long", page(false), "text/html");
+  // The time from the command to its result handled, and the pane's text
+  // against the live source (the document's lines in CR LF).
+  auto show = [&](const std::string& path) -> qint64 {
+    TEdgeBrowserMainForm* form = OpenWindow(path);
+    EXPECT_EQ(RunScript(form, u"document.body.textContent.length"), u"1000002");  // the page process is idle
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(Run(form, form->MnDispSource));
+    const qint64 ms = t.elapsed();
+    std::unique_ptr<TJSONValue> live(TJSONValue::ParseJSONValue(RunScript(form, u"document.documentElement.outerHTML")));
+    EXPECT_NE(dynamic_cast<TJSONString*>(live.get()), nullptr);
+    if (!live) return ms;
+    String want;
+    for (char16_t c : live->Value()) want += c == u'\n' ? String(u"\r\n") : String(1, c);
+    EXPECT_TRUE(form->Memo1->Text() == want) << path << ": the log pane holds " << form->Memo1->Text().size()
+                                             << " characters, the source " << want.size();
+    EXPECT_EQ(form->Memo1->Lines().Count(), 3) << path;
+    // A key in the pane is taken at once: Ctrl+End moves the caret to the end.
+    auto* pane = static_cast<QPlainTextEdit*>(form->Memo1->Widget());
+    pane->setFocus();
+    QElapsedTimer k;
+    k.start();
+    QApplication::postEvent(pane, new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier));
+    QApplication::postEvent(pane, new QKeyEvent(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier));
+    EXPECT_TRUE(WaitFor([&] { return pane->textCursor().atEnd(); }, 5000)) << path << ": the key was not taken";
+    EXPECT_LT(k.elapsed(), 2000) << path;
+    return ms;
+  };
+  const qint64 words = show("/words"), unbreakable = show("/long");
+  EXPECT_LT(unbreakable, 3 * words + 5000) << "the source of 1 MB in one line took " << unbreakable
+                                           << " ms, with spaces " << words << " ms";
 }
 
 }  // namespace
