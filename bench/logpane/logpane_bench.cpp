@@ -156,8 +156,9 @@ int main(int argc, char** argv) {
     while (Clock::now() < end) {
       const auto ping = Clock::now();
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - ping);
-      if (!display.Ping(window, left)) break;
+      const bool answered = display.Ping(window, left);
       r.stall = std::max(r.stall, bench::MsSince(ping));
+      if (!answered) break;
       if (r.text < 0 && shown()) {
         r.text = bench::MsSince(start);
         continue;  // the next answer comes after the text is on show

@@ -24,10 +24,12 @@ namespace {
 // before, and only the blocks on screen are laid out. The marks never reach
 // the text: Text(), Lines() and a copied selection join the pieces again.
 //
-// The mark is a property of the block's format, which Qt keeps as the text
-// does: blocks merged by a deletion keep the first one's, undo and redo put
-// the old ones back. Only a block that a typed or pasted break opens takes
-// over the mark of the block it was split from; the widget clears it there.
+// The mark is a property of the block's format, which Qt keeps with the
+// text: blocks merged by a deletion keep the first one's, undo and redo put
+// the old ones back. Two edits go wrong on their own and are repaired (see
+// UserEdit and Put): a block that a typed or pasted break opens takes over
+// the mark of the block it was split from, and a deletion from a block's
+// start leaves the last block's mark.
 constexpr int kPiece = 4096;
 constexpr int kContinues = QTextFormat::UserProperty + 0x4c6e;
 
