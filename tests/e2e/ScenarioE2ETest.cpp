@@ -410,6 +410,55 @@ TEST_F(ScenarioE2E, SuggestedNameTooLongForTheFileSystemIsShortenedAndLands) {
   }
 }
 
+// A link that turns into a download leaves the address of the page on show
+// in the field, so that the settings keep the page, not the file: for the
+// runtime's own download, and for the scenario's dialog answered OK and
+// cancelled.
+TEST_F(ScenarioE2E, DownloadLinkLeavesThePageInTheFieldAndTheSettings) {
+  struct Case {
+    const char* name;
+    bool scenario;
+    bool ok;
+    bool typed;  // the file's address typed and Go, instead of the link
+  } cases[] = {
+      {"the runtime's own download", false, true, false},
+      {"the dialog answered OK", true, true, false},
+      {"the dialog cancelled", true, false, false},
+      {"the file's address typed", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(downloads, ec);
+    TEdgeBrowserMainForm* form = c.scenario ? OpenScenario() : OpenWindow("/");
+    ASSERT_TRUE(WaitFor([&] { return form->Caption() == u"Files"; }));
+    ASSERT_EQ(form->edtAddress->Text(), server.UrlW("/"));
+    if (c.scenario) WatchStates(form);
+    states.clear();
+    if (c.scenario) dialogs->QueueInput(c.ok, FromUtf8(downloads + "/sized.bin"));
+    const int completions = Completions(form);
+    if (c.typed) {
+      form->edtAddress->SetText(server.UrlW("/files/sized.bin"));
+      form->tbGo->Click();
+    } else {
+      Click(form, "sized");
+    }
+    if (c.scenario) {
+      ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::InputQuery) == 1; }));
+    }
+    if (c.ok) {
+      ASSERT_TRUE(WaitForFile(downloads + "/sized.bin", sized.size()));
+    }
+    ASSERT_TRUE(WaitForCompletions(form, completions + 1)) << "the navigation ends";
+    if (c.scenario) {
+      ASSERT_TRUE(WaitFor([&] { return !states.empty(); })) << "the download ends";
+    }
+    EXPECT_EQ(ToUtf8(form->edtAddress->Text()), server.Url("/"));
+    form->Close();
+    EXPECT_NE(ReadIni().find("UrlStr=" + server.Url("/") + "\r\n"), std::string::npos) << ReadIni();
+  }
+}
+
 TEST_F(ScenarioE2E, DOMContentLoadedPageGetsItsHeading) {
   TEdgeBrowserMainForm* form = OpenWindow("/start");
   form->mniScenarioDOMContentLoaded->Click();
