@@ -52,11 +52,7 @@ class ScenarioE2E : public EngineWindowTest {
   void SetUp() override {
     EngineWindowTest::SetUp();
     // The user's download folder, for the proposed paths and the runtime's own course.
-    const char* home = std::getenv("HOME");
-    savedHome_ = home ? home : "";
-    fs::create_directories(Dir() + "/home");
-    setenv("HOME", (Dir() + "/home").c_str(), 1);
-    downloads = Dir() + "/home/Downloads";
+    downloads = RedirectHome() + "/Downloads";
 
     sized = Payload(3 * 1024 * 1024 + 17, 7);
     unsized = Payload(200 * 1000 + 3, 11);
@@ -88,11 +84,6 @@ class ScenarioE2E : public EngineWindowTest {
     server.ServeBytes("/action_page.php", "<html><head><title>Posted</title></head><body>ok</body></html>",
                       "text/html");
   }
-  void TearDown() override {
-    EngineWindowTest::TearDown();
-    setenv("HOME", savedHome_.c_str(), 1);
-  }
-
   TEdgeBrowserMainForm* OpenScenario() {
     TEdgeBrowserMainForm* form = OpenWindow("/start");
     form->mniScenarioCustomDownloadDeferred->Click();
@@ -159,7 +150,6 @@ class ScenarioE2E : public EngineWindowTest {
   std::vector<COREWEBVIEW2_DOWNLOAD_STATE> states;
 
  private:
-  std::string savedHome_;
   ScopedValue<String> downloadUri_{DownloadScenarioUri, server.UrlW("/")};
   ScopedValue<String> postUri_{PostScenarioUri, server.UrlW("/action_page.php")};
 };
