@@ -393,9 +393,12 @@ QString EngineDownloads::UniquePath(const QString& folder, const QString& name) 
   // The name and its part files fit the file system: a name too long loses
   // the end of its base and keeps its extension.
   const int room = NameMax(folder) - Bytes(kPartSuffix + kEngineSuffix);
-  const QString suffix = QFileInfo(name).suffix();
-  QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
-  QString extension = suffix.isEmpty() ? QString() : u'.' + suffix;
+  // A hidden file's leading dot starts its name, and a trailing dot ends it:
+  // neither begins an extension.
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const bool hasExtension = dot > 0 && dot + 1 < name.size();
+  QString base = hasExtension ? name.left(dot) : name;
+  QString extension = hasExtension ? name.mid(dot) : QString();
   // An extension that leaves the base no room is part of the name.
   if (Bytes(extension) > room / 2) {
     base = name;
