@@ -2,6 +2,7 @@
 // files it saves, the runtime's own downloads, the DOMContentLoaded page and
 // the POST navigation, all against this test's server on 127.0.0.1.
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QWidget>
 
@@ -447,6 +448,43 @@ TEST_F(ScenarioE2E, DownloadLinkLeavesThePageInTheFieldAndTheSettings) {
     form->Close();
     EXPECT_NE(ReadIni().find("UrlStr=" + server.Url("/") + "\r\n"), std::string::npos) << ReadIni();
   }
+}
+
+// The screenshot is the page: the download bar over the view, like the
+// status line, is the window's own and stays out of it, and is on show again
+// after.
+TEST_F(ScenarioE2E, ScreenshotLeavesTheDownloadBarOut) {
+  server.ServeBytes("/coloured", "<html><head><title>Coloured</title></head><body style='margin:0;background:#20c040'>"
+                                 "<a id=sized href=/files/sized.bin>sized</a></body></html>",
+                    "text/html");
+  TEdgeBrowserMainForm* form = OpenWindow("/coloured");
+  Click(form, "sized");
+  ASSERT_TRUE(WaitForFile(downloads + "/sized.bin", sized.size()));
+  ASSERT_TRUE(WaitFor([&] { return LastBarLine(form).rfind("Saved ", 0) == 0; }));
+  QWidget* bar = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == QStringLiteral("EngineDownloadBar") && w->isVisible()) bar = w;
+  ASSERT_NE(bar, nullptr);
+  const QRect onView(bar->pos(), bar->size());
+  ASSERT_GT(onView.height(), 5);
+
+  const std::string path = Dir() + "/shot.png";
+  dialogs->QueueFileName(FromUtf8(path));
+  form->mniFileSaveScreenShot->Click();
+  ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) == 1; }));
+  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Preview captured successfully");
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(path), "PNG"));
+  ASSERT_GE(image.height(), onView.bottom());
+  // Where the bar stands on the view, the picture holds the page's green.
+  int notPage = 0;
+  for (int y = onView.top(); y <= onView.bottom(); y += 2)
+    for (int x = onView.left(); x <= onView.right(); x += 4) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - 0x20) > 24 || std::abs(c.green() - 0xc0) > 24 || std::abs(c.blue() - 0x40) > 24) ++notPage;
+    }
+  EXPECT_EQ(notPage, 0) << "pixels of the bar in the screenshot";
+  EXPECT_TRUE(bar->isVisible()) << "the bar is on show again";
 }
 
 TEST_F(ScenarioE2E, DOMContentLoadedPageGetsItsHeading) {
