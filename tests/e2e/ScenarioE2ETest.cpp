@@ -3,7 +3,10 @@
 // the POST navigation, all against this test's server on 127.0.0.1.
 #include <QApplication>
 #include <QImage>
-#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <cstdlib>
@@ -43,7 +46,7 @@ std::vector<std::string> BarLines(TEdgeBrowserMainForm* form = nullptr) {
   for (QWidget* w : QApplication::allWidgets()) {
     if (w->objectName() != QStringLiteral("EngineDownloadBar") || !w->isVisible()) continue;
     if (form && w->window()->winId() != static_cast<WId>(form->Handle())) continue;
-    for (QLabel* l : w->findChildren<QLabel*>()) lines.push_back(l->text().toStdString());
+    for (QPlainTextEdit* l : w->findChildren<QPlainTextEdit*>()) lines.push_back(l->toPlainText().toStdString());
   }
   return lines;
 }
@@ -485,6 +488,37 @@ TEST_F(ScenarioE2E, ScreenshotLeavesTheDownloadBarOut) {
     }
   EXPECT_EQ(notPage, 0) << "pixels of the bar in the screenshot";
   EXPECT_TRUE(bar->isVisible()) << "the bar is on show again";
+}
+
+// A path longer than the window is wide (a folder name of 200 characters)
+// wraps in the bar, which stays within the view: the whole path can be read
+// and the close button stays on show.
+TEST_F(ScenarioE2E, BarWrapsALongPathWithinTheView) {
+  const std::string home = Dir() + "/" + std::string(200, 'f');
+  fs::create_directories(home);
+  setenv("HOME", home.c_str(), 1);  // the fixture's tear-down puts HOME back
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  Click(form, "sized");
+  const std::string saved = home + "/Downloads/sized.bin";
+  ASSERT_TRUE(WaitForFile(saved, sized.size()));
+  ASSERT_TRUE(WaitFor([&] { return LastBarLine(form) == "Saved " + saved; })) << LastBarLine(form);
+  QWidget* bar = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == QStringLiteral("EngineDownloadBar") && w->isVisible()) bar = w;
+  ASSERT_NE(bar, nullptr);
+  QWidget* view = bar->parentWidget();
+  EXPECT_TRUE(view->rect().contains(bar->geometry())) << "the bar stays within the view";
+  auto* close = bar->findChild<QWidget*>(QStringLiteral("EngineDownloadBarClose"));
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->isVisible());
+  EXPECT_TRUE(bar->rect().contains(close->geometry())) << "the close button stays on show";
+  auto* line = bar->findChild<QPlainTextEdit*>();
+  ASSERT_NE(line, nullptr);
+  Spin(100);  // the line lays its text out for its width
+  ASSERT_NE(line->document()->firstBlock().layout(), nullptr);
+  EXPECT_GE(line->document()->firstBlock().layout()->lineCount(), 2) << "the path wraps";
+  EXPECT_EQ(line->verticalScrollBar()->maximum(), 0) << "every line of it is on show";
+  EXPECT_LE(line->geometry().right(), bar->width());
 }
 
 TEST_F(ScenarioE2E, DOMContentLoadedPageGetsItsHeading) {

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QLabel>
+#include <QtMath>
+#include <QPlainTextEdit>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,6 +20,9 @@
 #include "webview/Com.h"
 
 namespace {
+
+// The bar takes at most half of the view; a longer text scrolls in its line.
+constexpr int kMostOfTheView = 2;
 
 QString PathOf(ICoreWebView2DownloadOperation* operation) {
   CoTaskMemText path;
@@ -36,6 +41,50 @@ QString ProgressText(ICoreWebView2DownloadOperation* operation) {
 }
 
 }  // namespace
+
+// One line of the bar: plain text as given, selectable, wrapped at spaces or
+// anywhere a word is wider than the bar, as high as its lines.
+class EngineDownloadBarLine : public QPlainTextEdit {
+ public:
+  EngineDownloadBarLine(const QString& text, QWidget* parent) : QPlainTextEdit(parent) {
+    setObjectName(QStringLiteral("EngineDownloadBarLine"));
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document()->setDocumentMargin(0);
+    viewport()->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    SetText(text);
+  }
+
+  void SetText(const QString& text) {
+    if (text == toPlainText()) return;
+    setPlainText(text);
+    updateGeometry();
+  }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    QTextLayout layout(toPlainText(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width - 2 * frameWidth());
+      height += line.height();
+    }
+    layout.endLayout();
+    return std::max(qCeil(height), fontMetrics().height()) + 2 * frameWidth() + 2;
+  }
+  QSize sizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 400)}; }
+  QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
+};
 
 QString DownloadSize(qint64 bytes) {
   return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
@@ -63,7 +112,7 @@ EngineDownloadBar::EngineDownloadBar(QWidget* view) : QFrame(view) {
 
 void EngineDownloadBar::Follow(ICoreWebView2DownloadOperation* operation, bool shown) {
   struct Followed {
-    QPointer<QLabel> line;
+    QPointer<EngineDownloadBarLine> line;
     EventRegistrationToken bytes{}, state{};
   };
   auto followed = std::make_shared<Followed>();
@@ -73,7 +122,7 @@ void EngineDownloadBar::Follow(ICoreWebView2DownloadOperation* operation, bool s
       Callback<ICoreWebView2BytesReceivedChangedEventHandler>([self, followed](ICoreWebView2DownloadOperation* op,
                                                                                        IUnknown*) {
         if (!self || !followed->line) return S_OK;
-        followed->line->setText(ProgressText(op));
+        followed->line->SetText(ProgressText(op));
         self->Place();
         return S_OK;
       }).Get(),
@@ -93,7 +142,7 @@ void EngineDownloadBar::Follow(ICoreWebView2DownloadOperation* operation, bool s
         }
         if (self && !text.isEmpty()) {
           if (!followed->line && failure) followed->line = self->AddLine(text);
-          if (followed->line) followed->line->setText(text);
+          if (followed->line) followed->line->SetText(text);
           self->Place();
         }
         // The download has ended: nothing more to follow. The removal may
@@ -107,9 +156,8 @@ void EngineDownloadBar::Follow(ICoreWebView2DownloadOperation* operation, bool s
       &followed->state);
 }
 
-QLabel* EngineDownloadBar::AddLine(const QString& text) {
-  auto* line = new QLabel(text, this);
-  line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+EngineDownloadBarLine* EngineDownloadBar::AddLine(const QString& text) {
+  auto* line = new EngineDownloadBarLine(text, this);
   lines_->addWidget(line);
   Place();
   show();
@@ -125,6 +173,7 @@ bool EngineDownloadBar::eventFilter(QObject* watched, QEvent* event) {
 void EngineDownloadBar::Place() {
   QWidget* view = parentWidget();
   if (!view) return;
-  const int h = sizeHint().height();
+  const int wanted = hasHeightForWidth() ? heightForWidth(view->width()) : sizeHint().height();
+  const int h = std::min(wanted, view->height() / kMostOfTheView);
   setGeometry(0, view->height() - h, view->width(), h);
 }

@@ -2,14 +2,15 @@
 // The runtime's own sign of downloads: a bar at the bottom of the view with
 // one line per download (its progress, then where it went, or why it failed
 // and where its data is). It follows each download through its operation's
-// events, as a host does.
+// events, as a host does. A line wraps, anywhere a word is wider than the
+// bar, so a long path stays whole and readable within the view.
 #include <QFrame>
 #include <QPointer>
 #include <QString>
 
 #include "webview/WebView2.h"
 
-class QLabel;
+class EngineDownloadBarLine;
 class QVBoxLayout;
 
 // A byte count as the bar and its messages give it ("3.0 MB").
@@ -28,7 +29,7 @@ class EngineDownloadBar : public QFrame {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QLabel* AddLine(const QString& text);
+  EngineDownloadBarLine* AddLine(const QString& text);
   void Place();
   QVBoxLayout* lines_;
 };
