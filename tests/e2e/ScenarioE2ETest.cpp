@@ -212,6 +212,107 @@ TEST_F(ScenarioE2E, CancelLeavesNoFileAndNoProgress) {
   EXPECT_EQ(ToUtf8(form->Caption()), "Files");
 }
 
+// Cancel in the dialog leaves no file of any name (the part file, the
+// engine's own staging file, anything else), whether bytes still flow while
+// the dialog is open or the transfer has ended before the answer.
+TEST_F(ScenarioE2E, CancelLeavesNoFileOfAnyNameWhileBytesFlowAndAfterTheEnd) {
+  const std::string body = Payload(2 * 1024 * 1024, 9);
+  std::atomic<bool> stop{false};
+  // A trickle: the whole body would take about a minute.
+  server.Get("/files/trickle.bin", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Disposition", "attachment; filename=\"trickle.bin\"");
+    res.set_content_provider(body.size(), "application/octet-stream",
+                             [&](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (stop) return false;
+                               std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                               return sink.write(body.data() + offset, std::min<size_t>(1024, body.size() - offset));
+                             });
+  });
+  // Small and without a length: the engine asks the host only after a while,
+  // when the whole file is in.
+  const std::string small = Payload(50 * 1000, 13);
+  server.Get("/files/small.dat", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Disposition", "attachment; filename=\"small.dat\"");
+    res.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset >= small.size()) {
+        sink.done();
+        return true;
+      }
+      return sink.write(small.data() + offset, small.size() - offset);
+    });
+  });
+  server.ServeBytes("/", "<html><head><title>Files</title></head><body><a id=small href=/files/small.dat>small</a> "
+                         "<a id=trickle href=/files/trickle.bin>trickle</a></body></html>",
+                    "text/html");
+  // Every file below the folder that is not the program's own (its
+  // settings, the web view's data, the engine's data below HOME).
+  auto stray = [this] {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(Dir(), ec); it != fs::recursive_directory_iterator(); ++it) {
+      const std::string name = it->path().filename().string();
+      if (it->is_directory(ec) && (name == "CustomCache" || name.rfind('.', 0) == 0)) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      if (!it->is_directory(ec) && it->path() != fs::path(IniPath())) found.push_back(it->path().string());
+    }
+    return found;
+  };
+  // The files of the download folder and their sizes, when the dialog is
+  // answered: the engine writes into a file of its own (".download") until
+  // the transfer is handed over, then into the part file.
+  auto files = [this] {
+    std::map<std::string, uintmax_t> sizes;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(downloads, ec)) sizes[e.path().filename().string()] = fs::file_size(e.path(), ec);
+    return sizes;
+  };
+  auto flowing = [&](const std::map<std::string, uintmax_t>& sizes) {
+    for (const auto& [name, size] : sizes)
+      if (name.size() > 9 && name.compare(name.size() - 9, 9, ".download") == 0 && size >= 64 * 1024 && size < body.size())
+        return true;
+    return false;
+  };
+  auto ended = [&](const std::map<std::string, uintmax_t>& sizes) {
+    // Every byte is in. The engine hands the part file over only once the
+    // dialog's loop has returned, so its own file still holds them.
+    for (const char* name : {"small.dat.part", "small.dat.part.download"})
+      if (sizes == std::map<std::string, uintmax_t>{{name, small.size()}}) return true;
+    return false;
+  };
+  struct Case {
+    const char* name;
+    const char* link;
+    std::function<bool(const std::map<std::string, uintmax_t>&)> answerWhen;
+  } cases[] = {
+      {"while bytes still flow", "trickle", flowing},
+      {"after the transfer has ended", "small", ended},
+  };
+  TEdgeBrowserMainForm* form = OpenScenario();
+  WatchStates(form);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    states.clear();
+    bool answeredInTime = false;
+    dialogs->OnDialog = [&](const ScriptedDialogs::Record&) {
+      answeredInTime = WaitFor([&] { return c.answerWhen(files()); }, 30000);
+      dialogs->QueueInput(false);
+    };
+    Click(form, c.link);
+    ASSERT_TRUE(WaitFor([&] { return !states.empty(); }, 60000));
+    dialogs->OnDialog = nullptr;
+    EXPECT_TRUE(answeredInTime) << "the download folder when the dialog was answered: "
+                                << testing::PrintToString(files());
+    EXPECT_EQ(states, std::vector<COREWEBVIEW2_DOWNLOAD_STATE>{COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED});
+    // The engine may end its part of the transfer a little later.
+    WaitFor([&] { return stray().empty(); }, 3000);
+    EXPECT_EQ(stray(), std::vector<std::string>{});
+    EXPECT_EQ(Names(downloads), std::vector<std::string>{});
+  }
+  stop = true;
+}
+
 TEST_F(ScenarioE2E, AfterLeavingThePageTheRuntimeSavesUnderAFreeName) {
   TEdgeBrowserMainForm* form = OpenScenario();
   // Leaving the page ends the scenario.

@@ -234,6 +234,12 @@ class EngineDownload : public QObject {
   }
 
   void StateChanged() {
+    // A transfer whose bytes were all in when it was cancelled may still be
+    // handed over after: its part file goes too.
+    if (cancelled_ && request_ && request_->isFinished()) {
+      RemoveStaging();
+      return;
+    }
     if (!decided_ || cancelled_ || ended_ || !request_) return;
     switch (request_->state()) {
       case QWebEngineDownloadRequest::DownloadCompleted: {
