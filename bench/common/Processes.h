@@ -1,22 +1,22 @@
 #pragma once
 // What the benchmarks need of the programs they run: the loopback settings
-// of their engines, start one in a process group of its own, read the
-// resident memory and CPU time of its whole tree (the engine's processes are
-// its children), end it, and the median of a series.
+// of their engines, a copy of Tarnwick with a settings file of its own, a
+// program started in a process group of its own and that group ended, the
+// program's process tree (the engine's processes are its children) with the
+// memory and CPU time of each process from /proc, and the median of a series.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace bench {
@@ -33,12 +33,60 @@ inline void LoopbackEngines() {
          1);
 }
 
-// Every process below `root`, `root` included.
-inline std::vector<pid_t> Tree(pid_t root) {
+// Tarnwick keeps its settings beside its executable: a copy in a folder of
+// its own, whose start address is the given one, leaves the user's settings
+// untouched. The folder ("" when none could be made); remove it afterwards.
+inline std::filesystem::path CopyProgram(const std::string& exe, const std::string& startUrl) {
   namespace fs = std::filesystem;
-  std::vector<std::pair<pid_t, pid_t>> parent;  // pid, ppid
+  char tmpl[] = "/tmp/tarnwick-bench-XXXXXX";
+  if (!mkdtemp(tmpl)) return {};
+  const fs::path dir = tmpl;
+  fs::copy_file(exe, dir / "tarnwick");
+  fs::permissions(dir / "tarnwick", fs::perms::owner_all);
+  std::ofstream(dir / "tarnwick.ini", std::ios::binary) << "[Parm1]\r\nUrlStr=" << startUrl << "\r\n";
+  return dir;
+}
+
+// Starts argv[0] (found on PATH unless the path says where) in a process
+// group of its own, so that Stop reaches its children too; its output goes
+// into `log` (thrown away when empty).
+inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& log = std::string()) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    int out = log.empty() ? open("/dev/null", O_WRONLY) : open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Asks the group that Spawn started to end, then ends it after half a second.
+inline void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGTERM);
+  for (int i = 0; i < 25 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+struct Process {
+  pid_t pid;
+  pid_t ppid;
+  char state;
+};
+
+// The process and every live process below it, the process first.
+inline std::vector<Process> Tree(pid_t root) {
+  std::vector<Process> all;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = e.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat(e.path() / "stat");
@@ -47,35 +95,38 @@ inline std::vector<pid_t> Tree(pid_t root) {
     const size_t close = line.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream rest(line.substr(close + 2));
-    char state;
-    pid_t ppid;
-    rest >> state >> ppid;
-    parent.emplace_back(std::stoi(name), ppid);
+    Process p{std::stoi(name), 0, '?'};
+    rest >> p.state >> p.ppid;
+    all.push_back(p);
   }
-  std::vector<pid_t> tree{root};
+  std::vector<Process> tree{{root, 0, 'R'}};
   for (size_t i = 0; i < tree.size(); ++i)
-    for (auto [pid, ppid] : parent)
-      if (ppid == tree[i]) tree.push_back(pid);
+    for (const Process& p : all)
+      if (p.ppid == tree[i].pid && p.state != 'Z') tree.push_back(p);
   return tree;
 }
 
-inline long RssKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
+// A value in KiB of a /proc file of the process ("status" and "VmRSS:",
+// "smaps_rollup" and "Pss:"); 0 when there is none.
+inline long KiB(pid_t pid, const std::string& file, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::string word;
+  while (in >> word) {
+    if (word == key) {
       long kib = 0;
-      status >> kib;
+      in >> kib;
       return kib;
     }
-    status.ignore(4096, '\n');
+    in.ignore(4096, '\n');
   }
   return 0;
 }
 
+inline long RssKiB(pid_t pid) { return KiB(pid, "status", "VmRSS:"); }
+
 inline long TreeRssKiB(pid_t root) {
   long sum = 0;
-  for (pid_t p : Tree(root)) sum += RssKiB(p);
+  for (const Process& p : Tree(root)) sum += RssKiB(p.pid);
   return sum;
 }
 
@@ -97,34 +148,8 @@ inline double CpuSeconds(pid_t pid) {
 
 inline double TreeCpuSeconds(pid_t root) {
   double sum = 0;
-  for (pid_t p : Tree(root)) sum += CpuSeconds(p);
+  for (const Process& p : Tree(root)) sum += CpuSeconds(p.pid);
   return sum;
-}
-
-// Starts argv[0] in a process group of its own, its output into `log`
-// (/dev/null when empty).
-inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& log = std::string()) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    int out = log.empty() ? open("/dev/null", O_WRONLY) : open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    dup2(out, 1);
-    dup2(out, 2);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// Ends the group that Spawn started, politely first.
-inline void Stop(pid_t pid) {
-  kill(-pid, SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  kill(-pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
 }
 
 inline double Median(std::vector<double> v) {

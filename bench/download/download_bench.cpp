@@ -266,11 +266,11 @@ class PeakSampler {
  public:
   explicit PeakSampler(pid_t root) : root_(root) {
     thread_ = std::thread([this] {
-      std::vector<pid_t> tree;
+      std::vector<bench::Process> tree;
       for (int tick = 0; !stop_; ++tick) {
         if (tick % 25 == 0) tree = bench::Tree(root_);
         long sum = 0;
-        for (pid_t p : tree) sum += bench::RssKiB(p);
+        for (const bench::Process& p : tree) sum += bench::RssKiB(p.pid);
         peak_ = std::max(peak_.load(), sum);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }

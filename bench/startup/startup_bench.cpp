@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/Program.h"
+#include "common/Processes.h"
 #include "support/HttpServer.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +35,7 @@ struct Run {
 Run RunOnce(const std::vector<std::string>& argv, HttpServer& server) {
   server.ResetCounts();
   const auto start = Clock::now();
-  const pid_t pid = bench::Start(argv);
+  const pid_t pid = bench::Spawn(argv);
   Run run;
   while (Clock::now() - start < std::chrono::seconds(60)) {
     if (server.RequestCount("/loaded") > 0) {
@@ -47,15 +47,10 @@ Run RunOnce(const std::vector<std::string>& argv, HttpServer& server) {
   if (run.seconds >= 0) {
     // Let the engine settle after the load before reading its memory.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    for (const bench::Process& p : bench::Tree(pid)) run.rssKiB += bench::KiB(p.pid, "status", "VmRSS:");
+    run.rssKiB = bench::TreeRssKiB(pid);
   }
   bench::Stop(pid);
   return run;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
 }
 
 struct Figures {
@@ -76,7 +71,7 @@ struct Series {
     times.push_back(r.seconds);
     rss.push_back(r.rssKiB / 1024.0);
   }
-  Figures Result() const { return {Median(times), Median(rss), failed}; }
+  Figures Result() const { return {bench::Median(times), bench::Median(rss), failed}; }
 };
 }  // namespace
 
@@ -86,12 +81,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc > 3 ? std::atoi(argv[3]) : 10;
-  setenv("TARNWICK_LOOPBACK_ONLY", "1", 1);
-  setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-  setenv("QTWEBENGINE_CHROMIUM_FLAGS",
-         "--host-resolver-rules=\"MAP * 127.0.0.1\" --disable-background-networking --disable-component-update "
-         "--disable-sync --no-first-run",
-         1);
+  bench::LoopbackEngines();
 
   HttpServer server;
   server.ServeBytes("/", kPage, "text/html");

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/Program.h"
+#include "common/Processes.h"
 #include "support/HttpServer.h"
 
 namespace fs = std::filesystem;
@@ -197,8 +197,8 @@ int main(int argc, char** argv) {
   const fs::path dir = bench::CopyProgram(argv[1], server.Url("/"));
   if (dir.empty()) return 1;
 
-  const pid_t wm = bench::Start({"openbox"});
-  const pid_t program = bench::Start({(dir / "tarnwick").string()});
+  const pid_t wm = bench::Spawn({"openbox"});
+  const pid_t program = bench::Spawn({(dir / "tarnwick").string()});
   int status = 1;
   std::string first;
   if (!WaitFor([] { return Run("wmctrl -m"); }, 10000)) {

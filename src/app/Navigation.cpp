@@ -86,7 +86,9 @@ void TEdgeBrowserMainForm::EdgeBrowserNavigationStarting(TCustomEdgeBrowser* Sen
     return;
   }
   FStringPageAddress.clear();
+  FAwaitingPage = true;
   if (read && IsBlockedDomain(uri.Str())) {
+    FAwaitingPage = false;
     tbCancel->SetEnabled(false);
     args->put_Cancel(TRUE);
     FBlockedAddress = uri.Str();
@@ -104,14 +106,16 @@ void TEdgeBrowserMainForm::EdgeBrowserNavigationStarting(TCustomEdgeBrowser* Sen
 
 // The blocked page's own navigation, or history bringing it back: the field
 // shows the address that was refused for it, never the page's own address.
+// A document given as a string is a page, never a download.
 void TEdgeBrowserMainForm::StringPageNavigationStarting(const String& Uri) {
+  FAwaitingPage = false;
   if (!FBlockedAddress.empty()) {
     FStringPageAddresses[Uri] = FBlockedAddress;
     FBlockedAddress.clear();
   }
   auto known = FStringPageAddresses.find(Uri);
   FStringPageAddress = known != FStringPageAddresses.end() ? known->second : String();
-  if (!FStringPageAddress.empty()) edtAddress->SetText(FStringPageAddress);
+  if (!FStringPageAddress.empty()) ShowPageAddress(FStringPageAddress);
 }
 
 void TEdgeBrowserMainForm::EdgeBrowserFrameNavigationStarting(TCustomEdgeBrowser*,
@@ -123,6 +127,9 @@ void TEdgeBrowserMainForm::EdgeBrowserFrameNavigationStarting(TCustomEdgeBrowser
 
 void TEdgeBrowserMainForm::EdgeBrowserNavigationCompleted(TCustomEdgeBrowser*, bool, COREWEBVIEW2_WEB_ERROR_STATUS) {
   tbCancel->SetEnabled(false);
+  // No page came: the address that went into the field at the start was a
+  // download's (or a stopped load's), never the page on show.
+  if (FAwaitingPage) ShowPageAddress(FPageAddress);
   FPostDataIStream.Reset();
   FPostDataStream.reset();
   FWebResourceRequest.Reset();
@@ -142,8 +149,14 @@ void TEdgeBrowserMainForm::EdgeBrowserSourceChanged(TCustomEdgeBrowser* Sender, 
   // A string page reports itself as blank or by its own address.
   const String location = Sender->LocationURL();
   if (!FStringPageAddress.empty() && (location.empty() || IsStringPageAddress(location))) {
-    edtAddress->SetText(FStringPageAddress);
+    ShowPageAddress(FStringPageAddress);
     return;
   }
-  edtAddress->SetText(IsStringPageAddress(location) ? String() : location);
+  ShowPageAddress(IsStringPageAddress(location) ? String() : location);
+}
+
+void TEdgeBrowserMainForm::ShowPageAddress(const String& Address) {
+  FAwaitingPage = false;
+  FPageAddress = Address;
+  edtAddress->SetText(Address);
 }

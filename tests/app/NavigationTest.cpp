@@ -1,5 +1,8 @@
 // The address bar, the navigation events and the blocked-domain list.
+#include <QCoreApplication>
+
 #include "support/AppFixture.h"
+#include "support/ScopedValue.h"
 
 namespace {
 using Kind = ScriptedDialogs::Kind;
@@ -206,6 +209,61 @@ TEST_F(NavigationTest, StringPageOfItsOwnNeverShowsItsAddress) {
   EXPECT_EQ(form->edtAddress->Text(), u"");
   wv->RunNavigation(ScriptedWebView::StringDocumentUri(u"<p>hello</p>"), true);
   EXPECT_EQ(form->edtAddress->Text(), u"");
+}
+
+// A navigation that becomes a download ends without a page of its own: the
+// field goes back to the page on show, whether the runtime or the window's
+// dialog takes the download and whether the dialog is answered before the
+// navigation ends or after, and the settings keep the page, not the file. A
+// navigation that brings a page of its own, an error page too, keeps its
+// address.
+TEST_F(NavigationTest, DownloadLeavesThePageOnShowInTheFieldAndTheSettings) {
+  const String page = u"http://127.0.0.1:8/files/", file = u"http://127.0.0.1:8/files/big.iso";
+  ScopedValue<String> scenarioPage(DownloadScenarioUri, page);
+  struct Case {
+    const char* name;
+    bool scenario;     // the window's dialog takes the download
+    bool answerFirst;  // the dialog is answered before the navigation ends
+    bool ok;
+  } cases[] = {
+      {"the runtime's own download", false, false, true},
+      {"the dialog answered OK before the end", true, true, true},
+      {"the dialog answered OK after the end", true, false, true},
+      {"the dialog cancelled", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEdgeBrowserMainForm* form = NewWindow();
+    ScriptedWebView* wv = WebViewOf(form);
+    ASSERT_NE(wv, nullptr);
+    if (c.scenario) form->mniScenarioCustomDownloadDeferred->Click();
+    wv->SetSource(page);  // the scenario's page is on show at its content loading
+    wv->RunNavigation(page, true);
+    ASSERT_EQ(form->edtAddress->Text(), page);
+
+    wv->RaiseNavigationStarting(file, true);
+    EXPECT_EQ(form->edtAddress->Text(), file) << "the start shows where the navigation goes";
+    if (c.scenario) {
+      ASSERT_TRUE(form->EdgeBrowser->OnDownloadStarting);
+      dialogs->QueueInput(c.ok, u"/tmp/big.iso");
+      DownloadOptions o;
+      o.uri = file;
+      wv->RaiseDownloadStarting(o);
+      if (c.answerFirst) QCoreApplication::processEvents();
+    }
+    wv->RaiseNavigationCompleted(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+    if (c.scenario && !c.answerFirst) QCoreApplication::processEvents();
+    if (c.scenario) EXPECT_EQ(dialogs->Count(Kind::InputQuery), 1);
+    EXPECT_EQ(form->edtAddress->Text(), page);
+    form->SaveSettings();
+    EXPECT_NE(ReadIni().find("UrlStr=" + ToUtf8(page) + "\r\n"), std::string::npos) << ReadIni();
+
+    // The next page, even one that fails, is what the field shows.
+    wv->RunNavigation(u"http://127.0.0.1:9/", true, false);
+    EXPECT_EQ(form->edtAddress->Text(), u"http://127.0.0.1:9/");
+    FreeWindow(form);
+    dialogs->ClearRecords();
+  }
 }
 
 TEST_F(NavigationTest, FrameNavigationIsCancelledSilently) {

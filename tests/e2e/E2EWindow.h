@@ -7,11 +7,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "MainFormComponents.h"
@@ -34,6 +36,24 @@ class EngineWindowTest : public ::testing::Test {
     // Let the engine finish tearing the pages down before the next test.
     Spin(200);
     folder_.Leave();
+    if (savedHome_) {
+      if (savedHome_->empty()) unsetenv("HOME");
+      else setenv("HOME", savedHome_->c_str(), 1);
+      savedHome_.reset();
+    }
+  }
+
+  // Points HOME, and with it the user's download folder, at a folder of this
+  // test's own until the test ends; answers that folder.
+  std::string RedirectHome() {
+    const std::string home = Dir() + "/home";
+    std::filesystem::create_directories(home);
+    if (!savedHome_) {
+      const char* saved = std::getenv("HOME");
+      savedHome_ = saved ? saved : "";
+    }
+    setenv("HOME", home.c_str(), 1);
+    return home;
   }
 
   std::string IniPath() const { return folder_.IniPath(); }
@@ -99,6 +119,7 @@ class EngineWindowTest : public ::testing::Test {
 
  private:
   ProgramFolder folder_;
+  std::optional<std::string> savedHome_;
   std::vector<TEdgeBrowserMainForm*> windows_;
   std::map<TEdgeBrowserMainForm*, int> completed_;
 };

@@ -2,7 +2,11 @@
 // files it saves, the runtime's own downloads, the DOMContentLoaded page and
 // the POST navigation, all against this test's server on 127.0.0.1.
 #include <QApplication>
-#include <QLabel>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <cstdlib>
@@ -42,7 +46,7 @@ std::vector<std::string> BarLines(TEdgeBrowserMainForm* form = nullptr) {
   for (QWidget* w : QApplication::allWidgets()) {
     if (w->objectName() != QStringLiteral("EngineDownloadBar") || !w->isVisible()) continue;
     if (form && w->window()->winId() != static_cast<WId>(form->Handle())) continue;
-    for (QLabel* l : w->findChildren<QLabel*>()) lines.push_back(l->text().toStdString());
+    for (QPlainTextEdit* l : w->findChildren<QPlainTextEdit*>()) lines.push_back(l->toPlainText().toStdString());
   }
   return lines;
 }
@@ -52,11 +56,7 @@ class ScenarioE2E : public EngineWindowTest {
   void SetUp() override {
     EngineWindowTest::SetUp();
     // The user's download folder, for the proposed paths and the runtime's own course.
-    const char* home = std::getenv("HOME");
-    savedHome_ = home ? home : "";
-    fs::create_directories(Dir() + "/home");
-    setenv("HOME", (Dir() + "/home").c_str(), 1);
-    downloads = Dir() + "/home/Downloads";
+    downloads = RedirectHome() + "/Downloads";
 
     sized = Payload(3 * 1024 * 1024 + 17, 7);
     unsized = Payload(200 * 1000 + 3, 11);
@@ -88,11 +88,6 @@ class ScenarioE2E : public EngineWindowTest {
     server.ServeBytes("/action_page.php", "<html><head><title>Posted</title></head><body>ok</body></html>",
                       "text/html");
   }
-  void TearDown() override {
-    EngineWindowTest::TearDown();
-    setenv("HOME", savedHome_.c_str(), 1);
-  }
-
   TEdgeBrowserMainForm* OpenScenario() {
     TEdgeBrowserMainForm* form = OpenWindow("/start");
     form->mniScenarioCustomDownloadDeferred->Click();
@@ -159,7 +154,6 @@ class ScenarioE2E : public EngineWindowTest {
   std::vector<COREWEBVIEW2_DOWNLOAD_STATE> states;
 
  private:
-  std::string savedHome_;
   ScopedValue<String> downloadUri_{DownloadScenarioUri, server.UrlW("/")};
   ScopedValue<String> postUri_{PostScenarioUri, server.UrlW("/action_page.php")};
 };
@@ -216,6 +210,107 @@ TEST_F(ScenarioE2E, CancelLeavesNoFileAndNoProgress) {
   EXPECT_FALSE(fs::exists(downloads + "/sized.bin"));
   EXPECT_TRUE(NoPartFiles());
   EXPECT_EQ(ToUtf8(form->Caption()), "Files");
+}
+
+// Cancel in the dialog leaves no file of any name (the part file, the
+// engine's own staging file, anything else), whether bytes still flow while
+// the dialog is open or the transfer has ended before the answer.
+TEST_F(ScenarioE2E, CancelLeavesNoFileOfAnyNameWhileBytesFlowAndAfterTheEnd) {
+  const std::string body = Payload(2 * 1024 * 1024, 9);
+  std::atomic<bool> stop{false};
+  // A trickle: the whole body would take about a minute.
+  server.Get("/files/trickle.bin", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Disposition", "attachment; filename=\"trickle.bin\"");
+    res.set_content_provider(body.size(), "application/octet-stream",
+                             [&](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (stop) return false;
+                               std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                               return sink.write(body.data() + offset, std::min<size_t>(1024, body.size() - offset));
+                             });
+  });
+  // Small and without a length: the engine asks the host only after a while,
+  // when the whole file is in.
+  const std::string small = Payload(50 * 1000, 13);
+  server.Get("/files/small.dat", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Disposition", "attachment; filename=\"small.dat\"");
+    res.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset >= small.size()) {
+        sink.done();
+        return true;
+      }
+      return sink.write(small.data() + offset, small.size() - offset);
+    });
+  });
+  server.ServeBytes("/", "<html><head><title>Files</title></head><body><a id=small href=/files/small.dat>small</a> "
+                         "<a id=trickle href=/files/trickle.bin>trickle</a></body></html>",
+                    "text/html");
+  // Every file below the folder that is not the program's own (its
+  // settings, the web view's data, the engine's data below HOME).
+  auto stray = [this] {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(Dir(), ec); it != fs::recursive_directory_iterator(); ++it) {
+      const std::string name = it->path().filename().string();
+      if (it->is_directory(ec) && (name == "CustomCache" || name.rfind('.', 0) == 0)) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      if (!it->is_directory(ec) && it->path() != fs::path(IniPath())) found.push_back(it->path().string());
+    }
+    return found;
+  };
+  // The files of the download folder and their sizes, when the dialog is
+  // answered: the engine writes into a file of its own (".download") until
+  // the transfer is handed over, then into the part file.
+  auto files = [this] {
+    std::map<std::string, uintmax_t> sizes;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(downloads, ec)) sizes[e.path().filename().string()] = fs::file_size(e.path(), ec);
+    return sizes;
+  };
+  auto flowing = [&](const std::map<std::string, uintmax_t>& sizes) {
+    for (const auto& [name, size] : sizes)
+      if (name.size() > 9 && name.compare(name.size() - 9, 9, ".download") == 0 && size >= 64 * 1024 && size < body.size())
+        return true;
+    return false;
+  };
+  auto ended = [&](const std::map<std::string, uintmax_t>& sizes) {
+    // Every byte is in. The engine hands the part file over only once the
+    // dialog's loop has returned, so its own file still holds them.
+    for (const char* name : {"small.dat.part", "small.dat.part.download"})
+      if (sizes == std::map<std::string, uintmax_t>{{name, small.size()}}) return true;
+    return false;
+  };
+  struct Case {
+    const char* name;
+    const char* link;
+    std::function<bool(const std::map<std::string, uintmax_t>&)> answerWhen;
+  } cases[] = {
+      {"while bytes still flow", "trickle", flowing},
+      {"after the transfer has ended", "small", ended},
+  };
+  TEdgeBrowserMainForm* form = OpenScenario();
+  WatchStates(form);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    states.clear();
+    bool answeredInTime = false;
+    dialogs->OnDialog = [&](const ScriptedDialogs::Record&) {
+      answeredInTime = WaitFor([&] { return c.answerWhen(files()); }, 30000);
+      dialogs->QueueInput(false);
+    };
+    Click(form, c.link);
+    ASSERT_TRUE(WaitFor([&] { return !states.empty(); }, 60000));
+    dialogs->OnDialog = nullptr;
+    EXPECT_TRUE(answeredInTime) << "the download folder when the dialog was answered: "
+                                << testing::PrintToString(files());
+    EXPECT_EQ(states, std::vector<COREWEBVIEW2_DOWNLOAD_STATE>{COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED});
+    // The engine may end its part of the transfer a little later.
+    WaitFor([&] { return stray().empty(); }, 3000);
+    EXPECT_EQ(stray(), std::vector<std::string>{});
+    EXPECT_EQ(Names(downloads), std::vector<std::string>{});
+  }
+  stop = true;
 }
 
 TEST_F(ScenarioE2E, AfterLeavingThePageTheRuntimeSavesUnderAFreeName) {
@@ -408,6 +503,123 @@ TEST_F(ScenarioE2E, SuggestedNameTooLongForTheFileSystemIsShortenedAndLands) {
     EXPECT_TRUE(NoPartFiles());
     for (const auto& e : fs::directory_iterator(downloads)) fs::remove(e.path());
   }
+}
+
+// A link that turns into a download leaves the address of the page on show
+// in the field, so that the settings keep the page, not the file: for the
+// runtime's own download, and for the scenario's dialog answered OK and
+// cancelled.
+TEST_F(ScenarioE2E, DownloadLinkLeavesThePageInTheFieldAndTheSettings) {
+  struct Case {
+    const char* name;
+    bool scenario;
+    bool ok;
+    bool typed;  // the file's address typed and Go, instead of the link
+  } cases[] = {
+      {"the runtime's own download", false, true, false},
+      {"the dialog answered OK", true, true, false},
+      {"the dialog cancelled", true, false, false},
+      {"the file's address typed", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(downloads, ec);
+    TEdgeBrowserMainForm* form = c.scenario ? OpenScenario() : OpenWindow("/");
+    ASSERT_TRUE(WaitFor([&] { return form->Caption() == u"Files"; }));
+    ASSERT_EQ(form->edtAddress->Text(), server.UrlW("/"));
+    if (c.scenario) WatchStates(form);
+    states.clear();
+    if (c.scenario) dialogs->QueueInput(c.ok, FromUtf8(downloads + "/sized.bin"));
+    const int completions = Completions(form);
+    if (c.typed) {
+      form->edtAddress->SetText(server.UrlW("/files/sized.bin"));
+      form->tbGo->Click();
+    } else {
+      Click(form, "sized");
+    }
+    if (c.scenario) {
+      ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::InputQuery) == 1; }));
+    }
+    if (c.ok) {
+      ASSERT_TRUE(WaitForFile(downloads + "/sized.bin", sized.size()));
+    }
+    ASSERT_TRUE(WaitForCompletions(form, completions + 1)) << "the navigation ends";
+    if (c.scenario) {
+      ASSERT_TRUE(WaitFor([&] { return !states.empty(); })) << "the download ends";
+    }
+    EXPECT_EQ(ToUtf8(form->edtAddress->Text()), server.Url("/"));
+    form->Close();
+    EXPECT_NE(ReadIni().find("UrlStr=" + server.Url("/") + "\r\n"), std::string::npos) << ReadIni();
+  }
+}
+
+// The screenshot is the page: the download bar over the view, like the
+// status line, is the window's own and stays out of it, and is on show again
+// after.
+TEST_F(ScenarioE2E, ScreenshotLeavesTheDownloadBarOut) {
+  server.ServeBytes("/coloured", "<html><head><title>Coloured</title></head><body style='margin:0;background:#20c040'>"
+                                 "<a id=sized href=/files/sized.bin>sized</a></body></html>",
+                    "text/html");
+  TEdgeBrowserMainForm* form = OpenWindow("/coloured");
+  Click(form, "sized");
+  ASSERT_TRUE(WaitForFile(downloads + "/sized.bin", sized.size()));
+  ASSERT_TRUE(WaitFor([&] { return LastBarLine(form).rfind("Saved ", 0) == 0; }));
+  QWidget* bar = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == QStringLiteral("EngineDownloadBar") && w->isVisible()) bar = w;
+  ASSERT_NE(bar, nullptr);
+  const QRect onView(bar->pos(), bar->size());
+  ASSERT_GT(onView.height(), 5);
+
+  const std::string path = Dir() + "/shot.png";
+  dialogs->QueueFileName(FromUtf8(path));
+  form->mniFileSaveScreenShot->Click();
+  ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) == 1; }));
+  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Preview captured successfully");
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(path), "PNG"));
+  ASSERT_GE(image.height(), onView.bottom());
+  // Where the bar stands on the view, the picture holds the page's green.
+  int notPage = 0;
+  for (int y = onView.top(); y <= onView.bottom(); y += 2)
+    for (int x = onView.left(); x <= onView.right(); x += 4) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - 0x20) > 24 || std::abs(c.green() - 0xc0) > 24 || std::abs(c.blue() - 0x40) > 24) ++notPage;
+    }
+  EXPECT_EQ(notPage, 0) << "pixels of the bar in the screenshot";
+  EXPECT_TRUE(bar->isVisible()) << "the bar is on show again";
+}
+
+// A path longer than the window is wide (a folder name of 200 characters)
+// wraps in the bar, which stays within the view: the whole path can be read
+// and the close button stays on show.
+TEST_F(ScenarioE2E, BarWrapsALongPathWithinTheView) {
+  const std::string home = Dir() + "/" + std::string(200, 'f');
+  fs::create_directories(home);
+  setenv("HOME", home.c_str(), 1);  // the fixture's tear-down puts HOME back
+  TEdgeBrowserMainForm* form = OpenWindow("/");
+  Click(form, "sized");
+  const std::string saved = home + "/Downloads/sized.bin";
+  ASSERT_TRUE(WaitForFile(saved, sized.size()));
+  ASSERT_TRUE(WaitFor([&] { return LastBarLine(form) == "Saved " + saved; })) << LastBarLine(form);
+  QWidget* bar = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == QStringLiteral("EngineDownloadBar") && w->isVisible()) bar = w;
+  ASSERT_NE(bar, nullptr);
+  QWidget* view = bar->parentWidget();
+  EXPECT_TRUE(view->rect().contains(bar->geometry())) << "the bar stays within the view";
+  auto* close = bar->findChild<QWidget*>(QStringLiteral("EngineDownloadBarClose"));
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->isVisible());
+  EXPECT_TRUE(bar->rect().contains(close->geometry())) << "the close button stays on show";
+  auto* line = bar->findChild<QPlainTextEdit*>();
+  ASSERT_NE(line, nullptr);
+  Spin(100);  // the line lays its text out for its width
+  ASSERT_NE(line->document()->firstBlock().layout(), nullptr);
+  EXPECT_GE(line->document()->firstBlock().layout()->lineCount(), 2) << "the path wraps";
+  EXPECT_EQ(line->verticalScrollBar()->maximum(), 0) << "every line of it is on show";
+  EXPECT_LE(line->geometry().right(), bar->width());
 }
 
 TEST_F(ScenarioE2E, DOMContentLoadedPageGetsItsHeading) {

@@ -36,10 +36,7 @@ class UserFileModesE2E : public EngineWindowTest {
  protected:
   void SetUp() override {
     EngineWindowTest::SetUp();
-    const char* home = std::getenv("HOME");
-    savedHome_ = home ? home : "";
-    fs::create_directories(Dir() + "/home");
-    setenv("HOME", (Dir() + "/home").c_str(), 1);
+    RedirectHome();
     savedMask_ = ::umask(022);
     server.ServeBytes("/page",
                       "<html><head><title>Files</title></head><body><img src=/i/pic.png>"
@@ -57,7 +54,6 @@ class UserFileModesE2E : public EngineWindowTest {
   void TearDown() override {
     EngineWindowTest::TearDown();
     ::umask(savedMask_);
-    setenv("HOME", savedHome_.c_str(), 1);
   }
   bool WaitForFile(const std::string& path, size_t size) {
     return WaitFor([&] {
@@ -67,7 +63,6 @@ class UserFileModesE2E : public EngineWindowTest {
   }
 
  private:
-  std::string savedHome_;
   mode_t savedMask_ = 022;
   ScopedValue<String> downloadUri_{DownloadScenarioUri, server.UrlW("/page")};
 };

@@ -10,18 +10,22 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
-#include "engine/EngineStatusLine.h"
+#include <vector>
 
 namespace {
 // A page that never paints (hidden, scripts off) is grabbed after this.
 constexpr int kPaintTimeoutMs = 1500;
 // Two animation frames have passed; the compositor needs a moment more.
 constexpr int kAfterPaintMs = 50;
+
+// Marks the window's own widgets over the view.
+constexpr char kOverlay[] = "tarnwickOverlay";
 }  // namespace
 
-EngineCaptureQueue::EngineCaptureQueue(QWebEnginePage* page, QWebEngineView* view, EngineStatusLine* statusLine,
-                                       QObject* context)
-    : page_(page), view_(view), statusLine_(statusLine), context_(context) {}
+EngineCaptureQueue::EngineCaptureQueue(QWebEnginePage* page, QWebEngineView* view, QObject* context)
+    : page_(page), view_(view), context_(context) {}
+
+void EngineCaptureQueue::MarkOverlay(QWidget* overlay) { overlay->setProperty(kOverlay, true); }
 
 HRESULT EngineCaptureQueue::Start(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
                                   ICoreWebView2CapturePreviewCompletedHandler* handler) {
@@ -54,10 +58,15 @@ void EngineCaptureQueue::GrabInto(int ticket) {
 
   HRESULT hr = E_FAIL;
   if (view_) {
-    const bool statusShown = statusLine_ && statusLine_->isVisible();
-    if (statusShown) statusLine_->hide();
+    std::vector<QPointer<QWidget>> hidden;
+    for (QWidget* child : view_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!child->property(kOverlay).toBool() || !child->isVisible()) continue;
+      child->hide();
+      hidden.emplace_back(child);
+    }
     const QImage image = view_->grab().toImage();
-    if (statusShown) statusLine_->show();
+    for (const auto& overlay : hidden)
+      if (overlay) overlay->show();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

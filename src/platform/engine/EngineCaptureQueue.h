@@ -1,21 +1,25 @@
 #pragma once
 // The captures of the page waiting for its next paint: each grabs the view's
-// pixels once the page has painted (or after a while) into the host's stream.
+// pixels once the page has painted (or after a while) into the host's stream,
+// without the overlays that are the window's own (the status line, the
+// download bar).
 #include <QPointer>
 
 #include <map>
 
 #include "webview/WebView2.h"
 
-class EngineStatusLine;
 class QObject;
 class QWebEnginePage;
 class QWebEngineView;
+class QWidget;
 
 class EngineCaptureQueue {
  public:
   // context: the web view's connection context; its timers go with it.
-  EngineCaptureQueue(QWebEnginePage* page, QWebEngineView* view, EngineStatusLine* statusLine, QObject* context);
+  EngineCaptureQueue(QWebEnginePage* page, QWebEngineView* view, QObject* context);
+  // A widget over the view that is not the page: captures leave it out.
+  static void MarkOverlay(QWidget* overlay);
   EngineCaptureQueue(const EngineCaptureQueue&) = delete;
   EngineCaptureQueue& operator=(const EngineCaptureQueue&) = delete;
 
@@ -37,7 +41,6 @@ class EngineCaptureQueue {
 
   QWebEnginePage* page_;
   QPointer<QWebEngineView> view_;
-  QPointer<EngineStatusLine> statusLine_;
   QObject* context_;
   std::map<int, PendingCapture> captures_;
   int nextCapture_ = 0;

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
@@ -16,8 +15,17 @@
 #include "base/Exception.h"
 #include "base/FileAccess.h"
 #include "engine/EngineDownloadBar.h"
+#include "engine/EngineDownloadOperation.h"
 #include "engine/EngineOut.h"
 #include "webview/EventList.h"
+
+#define TARNWICK_DOWNLOAD_EVENT_IMPL(Name, Handler)                                         \
+  HRESULT EngineDownloadOperation::add_##Name(Handler* h, EventRegistrationToken* t) {     \
+    return events_.Name.Add(h, t);                                                          \
+  }                                                                                         \
+  HRESULT EngineDownloadOperation::remove_##Name(EventRegistrationToken t) { return events_.Name.Remove(t); }
+TARNWICK_DOWNLOAD_OPERATION_EVENTS(TARNWICK_DOWNLOAD_EVENT_IMPL)
+#undef TARNWICK_DOWNLOAD_EVENT_IMPL
 
 namespace {
 
@@ -37,8 +45,6 @@ std::set<QString>& Reserved() {
 bool Taken(const QString& path) {
   return QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")) || Reserved().count(path);
 }
-
-QString Size(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); }
 
 // Names reach the file system as UTF-8, and its limit is in bytes.
 int Bytes(const QString& s) { return static_cast<int>(QFile::encodeName(s).size()); }
@@ -64,38 +70,6 @@ QString Fitted(const QString& base, const QString& tag, const QString& extension
 
 // ---- the runtime API objects ----
 
-class EngineDownloadOperation : public RuntimeClass<ICoreWebView2DownloadOperation> {
- public:
-  TARNWICK_DOWNLOAD_OPERATION_EVENTS(TARNWICK_EVENT_OVERRIDE)
-  HRESULT get_Uri(LPWSTR* uri) override { return OutText(uri_, uri); }
-  HRESULT get_MimeType(LPWSTR* mimeType) override { return OutText(mimeType_, mimeType); }
-  HRESULT get_TotalBytesToReceive(INT64* total) override { return Out(total_, total); }
-  HRESULT get_BytesReceived(INT64* received) override { return Out(received_, received); }
-  HRESULT get_ResultFilePath(LPWSTR* path) override { return OutText(resultFilePath_, path); }
-  HRESULT get_State(COREWEBVIEW2_DOWNLOAD_STATE* state) override { return Out(state_, state); }
-  HRESULT Cancel() override {
-    if (OnCancel) OnCancel();
-    return S_OK;
-  }
-
-  QString uri_, mimeType_, resultFilePath_;
-  INT64 total_ = -1;
-  INT64 received_ = 0;
-  COREWEBVIEW2_DOWNLOAD_STATE state_ = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
-  std::function<void()> OnCancel;
-  DownloadOperationEventLists events_;
-
-  void RaiseBytes() { events_.BytesReceivedChanged.Raise(static_cast<ICoreWebView2DownloadOperation*>(this), nullptr); }
-  void RaiseState() { events_.StateChanged.Raise(static_cast<ICoreWebView2DownloadOperation*>(this), nullptr); }
-};
-
-#define TARNWICK_DOWNLOAD_EVENT_IMPL(Name, Handler)                                         \
-  HRESULT EngineDownloadOperation::add_##Name(Handler* h, EventRegistrationToken* t) {     \
-    return events_.Name.Add(h, t);                                                          \
-  }                                                                                         \
-  HRESULT EngineDownloadOperation::remove_##Name(EventRegistrationToken t) { return events_.Name.Remove(t); }
-TARNWICK_DOWNLOAD_OPERATION_EVENTS(TARNWICK_DOWNLOAD_EVENT_IMPL)
-#undef TARNWICK_DOWNLOAD_EVENT_IMPL
 
 // Completes once; a deferral dropped without Complete completes then, so a
 // download can never be held for good.
@@ -231,7 +205,9 @@ class EngineDownload : public QObject {
     if (QFileInfo(path).isRelative()) path = QDir(EngineDownloads::DownloadFolder()).filePath(path);
     final_ = QDir::cleanPath(path);
     operation_->resultFilePath_ = final_;
-    if (!args_->Handled() && bar_) barLine_ = bar_->AddLine(QStringLiteral("Downloading ") + QFileInfo(final_).fileName());
+    // The bar follows every download from here, through the operation's
+    // events; one the host took over shows there only when it fails.
+    if (bar_) bar_->Follow(operation_.Get(), !args_->Handled());
     args_.Reset();
     Progress();
     StateChanged();
@@ -253,24 +229,23 @@ class EngineDownload : public QObject {
     if (request_->totalBytes() > 0) operation_->total_ = request_->totalBytes();
     if (received == operation_->received_) return;
     operation_->received_ = received;
-    if (bar_ && barLine_ >= 0 && !request_->isFinished()) {
-      QString text = QStringLiteral("Downloading %1: %2").arg(QFileInfo(final_).fileName(), Size(received));
-      if (operation_->total_ > 0)
-        text += QStringLiteral(" of %1 (%2%)").arg(Size(operation_->total_)).arg(received * 100 / operation_->total_);
-      bar_->SetLine(barLine_, text);
-    }
     ComPtr<EngineDownloadOperation> keep = operation_;
     keep->RaiseBytes();
   }
 
   void StateChanged() {
+    // A transfer whose bytes were all in when it was cancelled may still be
+    // handed over after: its part file goes too.
+    if (cancelled_ && request_ && request_->isFinished()) {
+      RemoveStaging();
+      return;
+    }
     if (!decided_ || cancelled_ || ended_ || !request_) return;
     switch (request_->state()) {
       case QWebEngineDownloadRequest::DownloadCompleted: {
         Progress();
         const QString failure = MoveIntoPlace();
         if (failure.isEmpty()) {
-          Tell(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(final_)), false);
           Ended(COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED);
           break;
         }
@@ -284,7 +259,7 @@ class EngineDownload : public QObject {
         const QString kept = KeepPartial();
         text += kept.isEmpty() ? QStringLiteral(". No data was kept")
                                : QStringLiteral(". The %1 received are in %2")
-                                     .arg(Size(QFileInfo(kept).size()), QDir::toNativeSeparators(kept));
+                                     .arg(DownloadSize(QFileInfo(kept).size()), QDir::toNativeSeparators(kept));
         Tell(text, true);
         Ended(COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED);
         break;
@@ -338,12 +313,10 @@ class EngineDownload : public QObject {
     QFile::remove(staging_ + kEngineSuffix);
   }
 
-  // The bar tells the user what became of the download; a failure is told
-  // also when the host took the download over.
+  // What became of the download, for the bar that follows it.
   void Tell(const QString& text, bool failure) {
-    if (!bar_) return;
-    if (barLine_ < 0 && failure) barLine_ = bar_->AddLine(text);
-    if (barLine_ >= 0) bar_->SetLine(barLine_, text);
+    operation_->outcome_ = text;
+    operation_->outcomeIsFailure_ = failure;
   }
 
   void Ended(COREWEBVIEW2_DOWNLOAD_STATE state) {
@@ -358,7 +331,6 @@ class EngineDownload : public QObject {
   QPointer<QWebEngineDownloadRequest> request_;
   std::weak_ptr<EngineDownloads::Raise> raise_;
   QPointer<EngineDownloadBar> bar_;
-  int barLine_ = -1;
   QString proposed_;
   QString staging_;
   QString final_;
@@ -393,9 +365,12 @@ QString EngineDownloads::UniquePath(const QString& folder, const QString& name) 
   // The name and its part files fit the file system: a name too long loses
   // the end of its base and keeps its extension.
   const int room = NameMax(folder) - Bytes(kPartSuffix + kEngineSuffix);
-  const QString suffix = QFileInfo(name).suffix();
-  QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
-  QString extension = suffix.isEmpty() ? QString() : u'.' + suffix;
+  // A hidden file's leading dot starts its name, and a trailing dot ends it:
+  // neither begins an extension.
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const bool hasExtension = dot > 0 && dot + 1 < name.size();
+  QString base = hasExtension ? name.left(dot) : name;
+  QString extension = hasExtension ? name.mid(dot) : QString();
   // An extension that leaves the base no room is part of the name.
   if (Bytes(extension) > room / 2) {
     base = name;

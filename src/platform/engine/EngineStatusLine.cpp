@@ -1,9 +1,12 @@
 #include "engine/EngineStatusLine.h"
 
+#include "engine/EngineCaptureQueue.h"
+
 EngineStatusLine::EngineStatusLine(QWidget* view) : QLabel(view) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAutoFillBackground(true);
   setMargin(2);
+  EngineCaptureQueue::MarkOverlay(this);
   hide();
 }
 

@@ -56,7 +56,7 @@ EngineWebView::EngineWebView(EngineEnvironment* environment, QWidget* host)
     return true;
   };
   statusLine_ = new EngineStatusLine(view_);
-  captures_ = std::make_unique<EngineCaptureQueue>(page_, view_, statusLine_, context_);
+  captures_ = std::make_unique<EngineCaptureQueue>(page_, view_, context_);
   devTools_ = std::make_unique<EngineDevTools>(page_, profile_->profile, static_cast<ICoreWebView2*>(this));
   downloads_ = std::make_unique<EngineDownloads>(page_, view_, [this](ICoreWebView2DownloadStartingEventArgs* args) {
     events_.DownloadStarting.Raise(static_cast<ICoreWebView2*>(this), args);
