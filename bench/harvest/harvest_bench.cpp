@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "common/ImageServer.h"
+#include "common/Processes.h"
 #include "common/XDisplay.h"
 
 namespace {
@@ -40,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 using bench::Clock;
 using bench::LoadAverage;
+using bench::Median;
 using bench::MsSince;
 using bench::WaitUntil;
 using bench::XSession;
@@ -183,12 +185,6 @@ double RunPeer(const std::string& peer, const fs::path& urlFile, const fs::path&
   return std::atof(text.c_str());
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n == 0 ? -1 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,8 +196,7 @@ int main(int argc, char** argv) {
   const int images = argc > 3 ? std::atoi(argv[3]) : 2000;
   const int rounds = argc > 4 ? std::atoi(argv[4]) : 5;
   if (images < 1 || rounds < 1) return 2;
-  setenv("TARNWICK_LOOPBACK_ONLY", "1", 1);
-  setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  bench::LoopbackEngines();
 
   XSession display;
   if (!display.Open()) {

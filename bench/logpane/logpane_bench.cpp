@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "common/ImageServer.h"
-#include "common/Program.h"
+#include "common/Processes.h"
 #include "common/XDisplay.h"
 
 namespace {
@@ -90,8 +90,7 @@ int main(int argc, char** argv) {
   const char* limitText = std::getenv("TARNWICK_BENCH_LIMIT");
   const auto limit = std::chrono::seconds(limitText ? std::atoi(limitText) : 120);
   if (rounds < 1) return 2;
-  setenv("TARNWICK_LOOPBACK_ONLY", "1", 1);
-  setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  bench::LoopbackEngines();
 
   bench::XSession display;
   if (!display.Open()) {
@@ -119,7 +118,7 @@ int main(int argc, char** argv) {
     const auto dir = bench::CopyProgram(exe, server.Url(c.path));
     if (dir.empty()) return why = "no folder for the program", r;
     const long before = server.Hits(c.loaded);
-    const pid_t pid = bench::Start({(dir / "tarnwick").string()});
+    const pid_t pid = bench::Spawn({(dir / "tarnwick").string()});
     Window window = 0;
     auto finish = [&](const char* failure) {
       if (failure) why = failure;
