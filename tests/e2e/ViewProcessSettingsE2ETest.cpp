@@ -1,6 +1,6 @@
 // The View, Process and Settings menus on the real engine: zoom, the covered
-// area, the focus, the crash of the page's process, image blocking and the
-// window's own script dialogs.
+// area, the focus, the crash of the page's process, image blocking, the
+// window's own script dialogs, and the status line and DevTools switches.
 #include <unistd.h>
 
 #include <cstdlib>
