@@ -440,12 +440,7 @@ TEST_F(FileScriptMenuTest, SubscribedEventsReachTheirBox) {
   EXPECT_EQ(box->caption, u"CDP Event Fired: Page.domContentEventFired");
   EXPECT_EQ(box->text, u"{\"timestamp\":1.5}");
   EXPECT_EQ(box->flags, 0u);
-
-  // Closing the web view ends the subscription; a new one delivers nothing.
-  form->EdgeBrowser->CloseWebView();
-  form->EdgeBrowser->CreateWebView();
-  runtime.Pump();
-  EXPECT_EQ(WebViewOf(form)->DevToolsHandlerCount(u"Page.domContentEventFired"), 0);
+  // That a closed web view's subscriptions end is the runtime's: FileScriptMenuE2ETest.
 }
 
 TEST_F(FileScriptMenuTest, SubscribeCancelledOrWithoutWebViewRemembersNothing) {

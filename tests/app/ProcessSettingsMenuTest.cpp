@@ -94,12 +94,8 @@ TEST_F(ProcessSettingsMenuTest, CrashBrowserProcessNavigatesToTheCrashAddress) {
   form->mniProcessCrashBrowser->Click();
   EXPECT_EQ(WebViewOf(form)->Navigations().back(), u"edge://crash");
   EXPECT_TRUE(dialogs->Records().empty());
-  // The process failure then reaches the recreate question.
-  dialogs->QueueAnswer(IDYES);
-  WebViewOf(form)->RaiseProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
-  ASSERT_NE(dialogs->Last(Kind::MessageBox), nullptr);
-  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Browser process exited unexpectedly. Recreate webview?");
-  EXPECT_EQ(form->EdgeBrowser->BrowserControlState(), TBrowserControlState::Creating);
+  // The question that follows and its answers: WebViewRequestsTest's table;
+  // the real crash answered Yes: ViewProcessSettingsE2ETest.
 }
 
 TEST_F(ProcessSettingsMenuTest, CrashWhileTheFirstWebViewIsCreatedGoesThereInsteadOfTheStart) {

@@ -1,4 +1,5 @@
-// The DOMContentLoaded scenario on the scripted runtime.
+// The DOMContentLoaded scenario on the scripted runtime (the page and the
+// heading as the engine shows them: ScenarioE2ETest).
 #include <gtest/gtest.h>
 
 #include "support/AppFixture.h"
@@ -24,11 +25,6 @@ class ScenarioDOMContentLoadedTest : public WindowAppTest {
     return n;
   }
 };
-
-TEST_F(ScenarioDOMContentLoadedTest, TextsAreExactlyAsGiven) {
-  EXPECT_EQ(kSamplePage.size(), 138u);
-  EXPECT_EQ(kScript.size(), 170u);
-}
 
 TEST_F(ScenarioDOMContentLoadedTest, ShowsThePageAndAddsTheHeadingOnce) {
   form->FScriptPurpose = 2;

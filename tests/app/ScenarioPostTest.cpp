@@ -153,10 +153,28 @@ TEST_F(ScenarioPostTest, NoWebViewWhileTheEnvironmentExists) {
   TEdgeBrowserMainForm* form = NewWindow();
   ScriptedWebView* wv = WebViewOf(form);
   form->EdgeBrowser->CloseWebView();
-  // The control keeps the environment after Close WebView; with no web view to
-  // navigate, nothing may be sent.
+  // The control keeps the environment after Close WebView: the request is
+  // made, but with no web view to navigate nothing is sent and no box shows.
   ASSERT_NE(form->EdgeBrowser->EnvironmentInterface(), nullptr);
+  const size_t made = runtime.RequestsCreated().size();
   Post(form, true, u"x");
+  EXPECT_EQ(runtime.RequestsCreated().size(), made + 1);
+  EXPECT_TRUE(wv->PostedRequests().empty());
+  EXPECT_EQ(dialogs->Count(Kind::MessageBox), 0);
+  // The window keeps the request, its body and the adapter for a later use.
+  ASSERT_TRUE(form->FWebResourceRequest);
+  EXPECT_TRUE(form->FPostDataIStream);
+  EXPECT_EQ(StreamBytes(form), "input=x");
+
+  // A new web view then gets only the body of the next use.
+  form->EdgeBrowser->CreateWebView();
+  runtime.Pump();
+  ScriptedWebView* again = WebViewOf(form);
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again, wv);
+  Post(form, true, u"y");
+  ASSERT_EQ(again->PostedRequests().size(), 1u);
+  EXPECT_EQ(again->PostedRequests()[0].body, "input=y");
   EXPECT_TRUE(wv->PostedRequests().empty());
 }
 

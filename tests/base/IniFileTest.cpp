@@ -151,10 +151,11 @@ TEST(MemIniFile, UndecodableBytesComeBackByteForByte) {
                       {"beyond ASCII", TCodePage::Ascii, ""},
                       {"invalid UTF-8 behind a BOM", TCodePage::Latin1, "\xEF\xBB\xBF"}};
   // Latin-1 words, a valid UTF-8 word, an encoded surrogate, an overlong
-  // "/", a stray continuation byte, and a sequence cut off at the end.
+  // "/", a stray continuation byte, both ends of the kept range (0x80 and
+  // 0xFF, which no UTF-8 text holds), and a sequence cut off at the end.
   const std::string other =
       "[Other]\r\nName=caf\xE9 cr\xE8me\r\nPath=/tmp/\xFC\xE4\xF6\r\nJa=\xE6\x97\xA5\xE6\x9C\xAC\r\n"
-      "Odd=\xED\xA0\x80|\xC0\xAF|\x80\r\nK\xE9y=v\r\n\r\n";
+      "Odd=\xED\xA0\x80|\xC0\xAF|\x80|\xFF\xFE|y\xFF\r\nK\xE9y=v\xFF\r\n\r\n";
   const std::string tail = "[Tail]\r\nCut=\xE6\x97\r\n\r\n";
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);

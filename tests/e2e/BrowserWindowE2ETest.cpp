@@ -87,50 +87,59 @@ TEST_F(BrowserWindowE2E, BlockedPageKeepsTheRefusedAddressOnEveryRoad) {
   auto blockedPageOnShow = [&] {
     return RunScript(form, u"document.body ? document.body.innerHTML : ''").find(u"Domain Blocked") != String::npos;
   };
-  // The field after the page's events have settled.
-  auto settledField = [&] {
-    Spin(700);
+  // The field once the step's navigations have completed (a refused one and
+  // the blocked page's own count one each), so a late change would show.
+  int steps = Completions(form);
+  auto settledField = [&](int navigations) {
+    steps += navigations;
+    EXPECT_TRUE(WaitForCompletions(form, steps));
     return form->edtAddress->Text();
+  };
+  // A new page takes no click before it has painted.
+  auto painted = [&] {
+    return RunScript(form, u"performance.getEntriesByType('paint').some(e => e.name == 'first-contentful-paint')") ==
+           u"true";
   };
 
   form->edtAddress->SetText(go);
   form->tbGo->Click();
   ASSERT_TRUE(WaitFor(blockedPageOnShow));
-  EXPECT_EQ(settledField(), go) << "Go on a blocked host";
+  EXPECT_EQ(settledField(2), go) << "Go on a blocked host";
 
   form->edtAddress->SetText(second);
   form->tbGo->Click();
-  Spin(300);
-  ASSERT_TRUE(WaitFor(blockedPageOnShow));
-  EXPECT_EQ(settledField(), second) << "a second blocked address while the blocked page is on show";
+  EXPECT_EQ(settledField(2), second) << "a second blocked address while the blocked page is on show";
 
   // A real click on a blocked link.
   form->EdgeBrowser->Navigate(server.UrlW("/links"));
   ASSERT_TRUE(WaitFor([&] { return form->edtAddress->Text() == server.UrlW("/links") && !blockedPageOnShow(); }));
-  Spin(300);
+  settledField(1);
+  ASSERT_TRUE(WaitFor(painted));
   auto* view = form->EdgeBrowser->Widget()->findChild<QWebEngineView*>();
   ASSERT_NE(view, nullptr);
   ClickOnView(view, QPointF(100, 100));
   ASSERT_TRUE(WaitFor(blockedPageOnShow));
-  EXPECT_EQ(settledField(), FromUtf8(linked)) << "a blocked link clicked";
+  EXPECT_EQ(settledField(2), FromUtf8(linked)) << "a blocked link clicked";
   EXPECT_NE(RunScript(form, u"document.body.innerHTML").find(u"You've attempted"), String::npos);
 
   form->EdgeBrowser->Navigate(server.UrlW("/second"));
   ASSERT_TRUE(WaitFor([&] { return form->edtAddress->Text() == server.UrlW("/second") && !blockedPageOnShow(); }));
+  settledField(1);
   // Past the second after the click in which a navigation still counts as the user's.
   Spin(1100);
   RunScript(form, FromUtf8("location.href = '" + scripted + "'; 0"));
   ASSERT_TRUE(WaitFor(blockedPageOnShow));
-  EXPECT_EQ(settledField(), FromUtf8(scripted)) << "a blocked address opened by script";
+  EXPECT_EQ(settledField(2), FromUtf8(scripted)) << "a blocked address opened by script";
   EXPECT_NE(RunScript(form, u"document.body.innerHTML").find(u"That domain"), String::npos);
 
   // Back, over the second page, to the blocked link's page.
   form->EdgeBrowser->Navigate(server.UrlW("/"));
   ASSERT_TRUE(WaitFor([&] { return form->edtAddress->Text() == server.UrlW("/") && !blockedPageOnShow(); }));
-  Spin(300);
+  settledField(1);
+  ASSERT_TRUE(WaitFor([&] { return form->tbBack->Enabled(); }));
   form->tbBack->Click();
   ASSERT_TRUE(WaitFor(blockedPageOnShow));
-  EXPECT_EQ(settledField(), FromUtf8(scripted)) << "Back to an earlier blocked page";
+  EXPECT_EQ(settledField(1), FromUtf8(scripted)) << "Back to an earlier blocked page";
 
   for (const String& text : shown) EXPECT_FALSE(StartsStr(u"data:", text)) << ToUtf8(text);
   form->Close();

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <sstream>
@@ -278,6 +279,44 @@ TEST_F(FileScriptMenuE2E, SubscribedEventOfThePageReachesItsBox) {
   // Only the page's own messages: none of the engine's document scripts.
   for (const auto& r : dialogs->Records())
     EXPECT_EQ(ToUtf8(r.text).find("userscript:"), std::string::npos) << ToUtf8(r.text);
+}
+
+// Closing the web view ends its subscriptions: the page of the next web view
+// logs on, and its events reach no box until the user subscribes again.
+TEST_F(FileScriptMenuE2E, ASubscriptionEndsWithItsWebView) {
+  server.ServeBytes("/ticks",
+                    "<html><head><title>ticks</title></head><body><script>window.ticks = 0;"
+                    "setInterval(function(){ ++window.ticks; console.log('tick from the page'); }, 100);"
+                    "</script></body></html>",
+                    "text/html");
+  TEdgeBrowserMainForm* form = OpenWindow("/ticks");
+  const String caption = u"CDP Event Fired: Runtime.consoleAPICalled";
+  auto boxes = [&] {
+    int n = 0;
+    for (const auto& r : dialogs->Records()) n += r.kind == Kind::MessageBox && r.caption == caption;
+    return n;
+  };
+  // The page's count of its messages (-1 while none can be read).
+  auto ticks = [&] {
+    const std::string t = ToUtf8(RunScript(form, u"window.ticks"));
+    return !t.empty() && std::isdigit(static_cast<unsigned char>(t[0])) ? std::stoi(t) : -1;
+  };
+  dialogs->QueueInput(true, u"Runtime.consoleAPICalled");
+  form->mniScriptSubscribeToCDPEvent->Click();
+  ASSERT_TRUE(WaitForBox(caption));
+
+  const int completed = Completions(form);
+  form->mniWindowCloseWebView->Click();
+  form->mniWindowCreateWebView->Click();
+  ASSERT_TRUE(WaitForCompletions(form, completed + 1));
+  const int before = boxes();
+  // The new page has logged several times meanwhile.
+  ASSERT_TRUE(WaitFor([&] { return ticks() >= 5; }));
+  EXPECT_EQ(boxes(), before);
+
+  dialogs->QueueInput(true, u"Runtime.consoleAPICalled");
+  form->mniScriptSubscribeToCDPEvent->Click();
+  EXPECT_TRUE(WaitFor([&] { return boxes() > before; }));
 }
 
 TEST_F(FileScriptMenuE2E, DevToolsAndTaskManagerWindowsOpen) {

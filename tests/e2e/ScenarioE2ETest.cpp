@@ -633,6 +633,10 @@ TEST_F(ScenarioE2E, DOMContentLoadedPageGetsItsHeading) {
   EXPECT_EQ(RunScript(form, u"document.body.lastElementChild.textContent"),
             u"\"This text was added by the host app\"");
   EXPECT_EQ(RunScript(form, u"document.querySelectorAll('h2').length"), u"1");
+  // The sample page as parsed: a standards-mode document of a heading, and the added one after it.
+  EXPECT_EQ(RunScript(form, u"document.compatMode + ' ' + document.doctype.name"), u"\"CSS1Compat html\"");
+  EXPECT_EQ(RunScript(form, u"[...document.body.children].map(e => e.tagName + ':' + e.textContent).join('|')"),
+            u"\"H1:DOMContentLoaded sample page|H2:This text was added by the host app\"");
   // The source command reads the live document.
   form->MnDispSource->Click();
   ASSERT_TRUE(WaitFor([&] { return form->FScriptPurpose == 0; }));

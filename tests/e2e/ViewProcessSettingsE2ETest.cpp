@@ -1,11 +1,12 @@
 // The View, Process and Settings menus on the real engine: zoom, the covered
-// area, the focus, the crash of the page's process, image blocking and the
-// window's own script dialogs.
+// area, the focus, the crash of the page's process, image blocking, the
+// window's own script dialogs, and the status line and DevTools switches.
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWebEngineView>
@@ -230,40 +231,71 @@ TEST_F(ViewProcessSettingsE2E, BoundsAndProcessBoxesShowTheRealValues) {
   EXPECT_NE(pid, static_cast<UINT>(getpid()));
 }
 
-TEST_F(ViewProcessSettingsE2E, CrashBrowserProcessBringsTheRecreateQuestionAndYesThePageBack) {
+// The crash address, from the menu or handed to the control, ends the page's
+// process; Yes to the question brings a new web view with the page again.
+struct CrashCase {
+  const char* name;
+  void (*crash)(TEdgeBrowserMainForm*);
+};
+
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
+
+class CrashAnsweredYesE2E : public ViewProcessSettingsE2E, public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(CrashAnsweredYesE2E, BringsTheRecreateQuestionAndThePageBack) {
   TEdgeBrowserMainForm* form = OpenWindow("/");
   const UINT before = form->EdgeBrowser->BrowserProcessID();
+  const int served = server.RequestCount("/");
   dialogs->QueueAnswer(IDYES);
-  form->mniProcessCrashBrowser->Click();
-  ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) == 1; }));
+  GetParam().crash(form);
+  ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) == 1; }, 30000));
   const ScriptedDialogs::Record* box = dialogs->Last(Kind::MessageBox);
   EXPECT_EQ(box->text, u"Browser process exited unexpectedly. Recreate webview?");
   EXPECT_EQ(box->caption, u"Browser process exited");
   EXPECT_EQ(box->flags, UINT(MB_YESNO | MB_ICONQUESTION));
-  ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/") == 2; }));
-  ASSERT_TRUE(WaitFor([&] { return RunScript(form, u"document.body.textContent") == u"\"start page\""; }));
+  // A new web view, and the page it showed loaded again.
+  ASSERT_TRUE(WaitFor([&] { return form->EdgeBrowser->WebViewCreated() && server.RequestCount("/") > served; }, 30000));
+  ASSERT_TRUE(WaitFor([&] { return RunScript(form, u"document.body ? document.body.textContent : ''") == u"\"start page\""; }));
+  EXPECT_EQ(form->edtAddress->Text(), server.UrlW("/"));
   EXPECT_NE(form->EdgeBrowser->BrowserProcessID(), 0u);
   EXPECT_NE(form->EdgeBrowser->BrowserProcessID(), before);
   // The new web view answers like the first: its zoom reaches the caption.
   form->mniViewWebViewZoom200Percent->Click();
   EXPECT_TRUE(WaitForCaption(form, u"Glimmerdock (Zoom: 200%)")) << ToUtf8(form->Caption());
+  EXPECT_EQ(dialogs->Count(Kind::MessageBox), 1);
 }
 
-TEST_F(ViewProcessSettingsE2E, BlockImagesStopsThePagesImages) {
+INSTANTIATE_TEST_SUITE_P(
+    Process, CrashAnsweredYesE2E,
+    ::testing::Values(CrashCase{"Menu", [](TEdgeBrowserMainForm* f) { f->mniProcessCrashBrowser->Click(); }},
+                      CrashCase{"Address", [](TEdgeBrowserMainForm* f) { f->EdgeBrowser->Navigate(u"edge://crash"); }}),
+    [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+
+// Each switch of "Toggle Block images" holds from the next image request on:
+// a blocked image fails in the page and never reaches the server.
+TEST_F(ViewProcessSettingsE2E, BlockImagesStopsThePagesImagesWhileOn) {
   TEdgeBrowserMainForm* form = OpenWindow("/images");
   ASSERT_TRUE(WaitForCaption(form, u"loaded"));
   ASSERT_EQ(server.RequestCount("/img.svg"), 1);
-  form->mniSettingsToggleBlockImages->Click();
-  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Image blocking has been enabled.");
-  form->tbReload->Click();
-  ASSERT_TRUE(WaitForCaption(form, u"failed")) << ToUtf8(form->Caption());
-  EXPECT_EQ(server.RequestCount("/img.svg"), 1) << "nothing reached the network";
-  EXPECT_EQ(RunScript(form, u"document.getElementById('i').naturalWidth"), u"0");
-
-  form->mniSettingsToggleBlockImages->Click();
-  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Image blocking has been disabled.");
-  form->tbReload->Click();
-  ASSERT_TRUE(WaitForCaption(form, u"loaded")) << ToUtf8(form->Caption());
+  struct Row {
+    const char16_t* box;
+    bool blocked;
+  };
+  const Row rows[] = {{u"Image blocking has been enabled.", true},
+                      {u"Image blocking has been disabled.", false},
+                      {u"Image blocking has been enabled.", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ToUtf8(row.box));
+    const int requests = server.RequestCount("/img.svg");
+    const int pages = server.RequestCount("/images");
+    form->mniSettingsToggleBlockImages->Click();
+    EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, row.box);
+    form->tbReload->Click();
+    ASSERT_TRUE(WaitForCaption(form, row.blocked ? u"failed" : u"loaded")) << ToUtf8(form->Caption());
+    EXPECT_EQ(server.RequestCount("/images"), pages + 1) << "the document itself passes";
+    EXPECT_EQ(server.RequestCount("/img.svg"), requests + (row.blocked ? 0 : 1));
+    EXPECT_EQ(RunScript(form, u"document.getElementById('i').naturalWidth"), row.blocked ? u"0" : u"20");
+  }
 }
 
 TEST_F(ViewProcessSettingsE2E, CustomScriptDialogsFromTheNextNavigationOn) {
@@ -286,16 +318,127 @@ TEST_F(ViewProcessSettingsE2E, CustomScriptDialogsFromTheNextNavigationOn) {
   EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Default script dialogs will be used after the next navigation.");
 }
 
-TEST_F(ViewProcessSettingsE2E, StatusBarAndDevToolsSwitchesReachTheWebView) {
-  TEdgeBrowserMainForm* form = OpenWindow("/");
+// The display's pointer put on a point of the screen, as a person moves the mouse.
+bool MoveTheMouseTo(const QPoint& at) {
+  return std::system(("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y())).c_str()) == 0;
+}
+
+// The engine's status line over the view, when it shows.
+QLabel* ShownStatusLine(TEdgeBrowserMainForm* form) {
+  QWebEngineView* view = ViewOf(form);
+  if (!view) return nullptr;
+  for (QLabel* label : view->findChildren<QLabel*>())
+    if (label->inherits("EngineStatusLine") && label->isVisible()) return label;
+  return nullptr;
+}
+
+bool DevToolsWindowShown() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == "DevTools") return true;
+  return false;
+}
+
+void CloseDevToolsWindows() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == "DevTools") w->close();
+}
+
+// The link fills the top half of the page; the page counts the pointer's
+// entries into it, so the test knows when the page has seen the hover.
+const char kLinkPage[] =
+    "<html><head><title>Links</title></head><body style='margin:0'>"
+    "<a id=l href='/target' onmouseover='window.hovers=(window.hovers||0)+1' "
+    "style='display:block;height:50vh;background:#ddd'>a link</a><p>below</p></body></html>";
+
+class SettingsSwitchesE2E : public ViewProcessSettingsE2E {
+ protected:
+  void SetUp() override {
+    ViewProcessSettingsE2E::SetUp();
+    server.ServeBytes("/links", kLinkPage, "text/html");
+    server.ServeBytes("/target", "<html><head><title>Target</title></head><body>target</body></html>", "text/html");
+  }
+  // The pointer goes onto the link (from the address field, outside the
+  // view) once the page has seen it there; the status line then shows or
+  // not. The page has painted first, since the engine takes no input before.
+  bool HoverTheLink(TEdgeBrowserMainForm* form) {
+    QWebEngineView* view = ViewOf(form);
+    if (!view || !PagePainted(form)) return false;
+    QWidget* address = form->edtAddress->Widget();
+    if (!MoveTheMouseTo(address->mapToGlobal(address->rect().center()))) return false;
+    if (!WaitFor([&] { return ShownStatusLine(form) == nullptr; })) return false;
+    const String before = RunScript(form, u"window.hovers || 0");
+    if (!MoveTheMouseTo(view->mapToGlobal(QPoint(view->width() / 2, view->height() / 4)))) return false;
+    if (!WaitFor([&] { return RunScript(form, u"window.hovers || 0") != before; })) return false;
+    // One more round trip through the page's process, after its report of the link.
+    RunScript(form, u"0");
+    QCoreApplication::processEvents();
+    return true;
+  }
+  bool PagePainted(TEdgeBrowserMainForm* form) {
+    return WaitFor([&] {
+      return RunScript(form, u"performance.getEntriesByType('paint').some(e => e.name == "
+                             u"'first-contentful-paint')") == u"true";
+    });
+  }
+  void Reload(TEdgeBrowserMainForm* form) {
+    const int completed = Completions(form);
+    form->tbReload->Click();
+    ASSERT_TRUE(WaitForCompletions(form, completed + 1));
+  }
+  // Whether the hovered link shows its address, asserted for `shown`.
+  void ExpectStatusLine(TEdgeBrowserMainForm* form, bool shown, const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(HoverTheLink(form));
+    if (shown) {
+      ASSERT_TRUE(WaitFor([&] { return ShownStatusLine(form) != nullptr; }));
+      EXPECT_EQ(ShownStatusLine(form)->text(), QString::fromStdString(server.Url("/target")));
+    } else {
+      EXPECT_EQ(ShownStatusLine(form), nullptr);
+    }
+  }
+  void ExpectDevTools(TEdgeBrowserMainForm* form, bool opens, const char* when) {
+    SCOPED_TRACE(when);
+    CloseDevToolsWindows();
+    form->mniScriptOpenDevToolsWindow->Click();
+    // The window, when there is one, is shown within the command.
+    EXPECT_EQ(DevToolsWindowShown(), opens);
+    CloseDevToolsWindows();
+  }
+};
+
+TEST_F(SettingsSwitchesE2E, StatusBarSwitchTakesEffectAtTheNextNavigation) {
+  TEdgeBrowserMainForm* form = OpenWindow("/links");
+  form->Widget()->activateWindow();
+  ExpectStatusLine(form, true, "at the start");
   form->mniSettingsToggleStatusBar->Click();
   EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Status bar will be disabled after the next navigation.");
   EXPECT_FALSE(form->EdgeBrowser->StatusBarEnabled());
+  ExpectStatusLine(form, true, "switched off, before the next navigation");
+  Reload(form);
+  ExpectStatusLine(form, false, "off, after the next navigation");
+  form->mniSettingsToggleStatusBar->Click();
+  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Status bar will be enabled after the next navigation.");
+  ExpectStatusLine(form, false, "switched on, before the next navigation");
+  Reload(form);
+  ExpectStatusLine(form, true, "on, after the next navigation");
+}
+
+TEST_F(SettingsSwitchesE2E, DevToolsSwitchTakesEffectAtTheNextNavigation) {
+  TEdgeBrowserMainForm* form = OpenWindow("/links");
+  ExpectDevTools(form, true, "at the start");
   form->mniSettingsToggleDevTools->Click();
   EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Dev tools will be disabled after the next navigation.");
   BOOL devTools = TRUE;
   ASSERT_EQ(form->EdgeBrowser->SettingsInterface()->get_AreDevToolsEnabled(&devTools), S_OK);
   EXPECT_EQ(devTools, FALSE);
+  ExpectDevTools(form, true, "switched off, before the next navigation");
+  Reload(form);
+  ExpectDevTools(form, false, "off, after the next navigation");
+  form->mniSettingsToggleDevTools->Click();
+  EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Dev tools will be enabled after the next navigation.");
+  ExpectDevTools(form, false, "switched on, before the next navigation");
+  Reload(form);
+  ExpectDevTools(form, true, "on, after the next navigation");
 }
 
 }  // namespace

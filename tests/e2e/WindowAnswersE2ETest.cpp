@@ -1,8 +1,7 @@
 // The main window answering real pages on the engine: title, script dialogs,
-// permissions, new windows, a killed page process and blocked images.
+// permissions, new windows and a page process killed by a signal (the crash
+// address and image blocking are in ViewProcessSettingsE2ETest).
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <QWidget>
 #include <csignal>
 
@@ -11,16 +10,6 @@
 namespace {
 
 using Kind = ScriptedDialogs::Kind;
-
-std::string PngBytes() {
-  QImage image(4, 4, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
 
 // Visible top-level windows with that title (the runtime's own popups among them).
 int WindowsTitled(const QString& title) {
@@ -40,8 +29,6 @@ class WindowAnswersE2E : public EngineWindowTest {
                       "<html><head><title>Popup</title></head><body>popup<script>"
                       "setTimeout(function(){ window.close(); }, 300);</script></body></html>",
                       "text/html");
-    server.ServeBytes("/img/a.png", PngBytes(), "image/png");
-    server.ServeBytes("/img/b.png", PngBytes(), "image/png");
   }
 
   // Serves a page whose script runs once it has loaded.
@@ -159,26 +146,6 @@ TEST_F(WindowAnswersE2E, NewWindowIsAskedForAndRefusedOrOpened) {
   EXPECT_TRUE(WaitFor([&] { return WindowsTitled(QStringLiteral("Popup")) == 0; }, 10000));
 }
 
-TEST_F(WindowAnswersE2E, KilledPageProcessAsksAndYesBringsThePageBack) {
-  TEdgeBrowserMainForm* form = OpenWindow("/");
-  ASSERT_TRUE(WaitForCaption(form, u"Erste Seite"));
-  const int served = server.RequestCount("/");
-  dialogs->QueueAnswer(IDYES);
-  form->EdgeBrowser->Navigate(u"edge://crash");
-  ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) >= 1; }, 30000));
-  const auto* box = dialogs->Last(Kind::MessageBox);
-  EXPECT_EQ(box->text, u"Browser process exited unexpectedly. Recreate webview?");
-  EXPECT_EQ(box->caption, u"Browser process exited");
-  EXPECT_EQ(box->flags, 0x24u);
-  // A new web view, and the page it showed loaded again.
-  ASSERT_TRUE(WaitFor([&] { return form->EdgeBrowser->WebViewCreated() && server.RequestCount("/") > served; }, 30000))
-      << ToUtf8(dialogs->Records().empty() ? String() : dialogs->Records().back().text);
-  EXPECT_EQ(form->edtAddress->Text(), server.UrlW("/"));
-  EXPECT_TRUE(WaitFor([&] { return RunScript(form, u"document.body ? document.body.textContent : ''") == u"\"start\""; }));
-  EXPECT_NE(form->EdgeBrowser->BrowserProcessID(), 0u);
-  EXPECT_EQ(dialogs->Count(Kind::MessageBox), 1);
-}
-
 TEST_F(WindowAnswersE2E, PageProcessKilledBySignalAndAnsweredNoStaysDead) {
   TEdgeBrowserMainForm* form = OpenWindow("/");
   const UINT pid = form->EdgeBrowser->BrowserProcessID();
@@ -206,31 +173,6 @@ TEST_F(WindowAnswersE2E, PageProcessKilledBySignalAndAnsweredNoStaysDead) {
   dialogs->QueueAnswer(IDNO);
   ASSERT_EQ(kill(static_cast<pid_t>(next), SIGKILL), 0);
   EXPECT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) == 2; }, 30000));
-}
-
-TEST_F(WindowAnswersE2E, BlockedImagesFailAndNeverReachTheServer) {
-  const std::string page = "<html><head><title>images</title></head><body>"
-                           "<img id=i src='/img/%s' onload=\"document.title='img:load'\" "
-                           "onerror=\"document.title='img:error'\"></body></html>";
-  auto pageFor = [&](const std::string& img) {
-    std::string p = page;
-    p.replace(p.find("%s"), 2, img);
-    return p;
-  };
-  server.ServeBytes("/blocked", pageFor("a.png"), "text/html");
-  server.ServeBytes("/shown", pageFor("b.png"), "text/html");
-  TEdgeBrowserMainForm* form = OpenWindow("/");
-
-  form->FBlockImages = true;
-  form->EdgeBrowser->Navigate(server.UrlW("/blocked"));
-  ASSERT_TRUE(WaitForCaption(form, u"img:error")) << ToUtf8(form->Caption());
-  EXPECT_EQ(server.RequestCount("/blocked"), 1);  // the document itself passes
-  EXPECT_EQ(server.RequestCount("/img/a.png"), 0);
-
-  form->FBlockImages = false;
-  form->EdgeBrowser->Navigate(server.UrlW("/shown"));
-  ASSERT_TRUE(WaitForCaption(form, u"img:load")) << ToUtf8(form->Caption());
-  EXPECT_EQ(server.RequestCount("/img/b.png"), 1);
 }
 
 }  // namespace

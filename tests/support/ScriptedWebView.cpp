@@ -412,9 +412,10 @@ NavStartResult ScriptedWebView::RunNavigation(const String& uri, bool userInitia
     RaiseNavigationCompleted(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, false, start.navigationId);
     return start;
   }
-  RaiseContentLoading(start.navigationId, !success);
+  // As the engine raises them: the new source first, so content loading reads it.
   source_ = source.value_or(uri);
   RaiseSourceChanged(true);
+  RaiseContentLoading(start.navigationId, !success);
   RaiseHistoryChanged();
   RaiseNavigationCompleted(success,
                            success ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN

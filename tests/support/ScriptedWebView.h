@@ -125,7 +125,7 @@ class ScriptedWebView : public RuntimeClass<ICoreWebView2_16> {
   DownloadStartResult RaiseDownloadStarting(DownloadOptions options = {});
 
   // A whole navigation as the engine runs it: starting; if not cancelled,
-  // content loading, the new source, source and history changed, completed;
+  // the new source, source changed, content loading, history changed, completed;
   // if cancelled, completed with OPERATION_CANCELED. The new source is
   // `source` where the document's address is not its source (uri otherwise).
   NavStartResult RunNavigation(const String& uri, bool userInitiated, bool success = true,

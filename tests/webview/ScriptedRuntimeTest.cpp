@@ -4,6 +4,7 @@
 
 #include "base/Streams.h"
 #include "support/ScriptedRuntime.h"
+#include "support/WebViewEventRecorder.h"
 #include "webview/Callback.h"
 
 namespace {
@@ -523,50 +524,34 @@ TEST_F(ScriptedRuntimeTest, RunNavigationFollowsTheHandlersDecision) {
   ScriptedRuntime rt;
   Created c = CreateAll(rt);
   ScriptedWebView& w = *rt.LastWebView();
-  std::vector<std::string> events;
-  COREWEBVIEW2_WEB_ERROR_STATUS lastStatus{};
-  EventRegistrationToken t;
-  c.webView->add_NavigationStarting(Callback<ICoreWebView2NavigationStartingEventHandler>(
-                                        [&](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
-                                          events.push_back("starting");
-                                          CoTaskMemText uri;
-                                          a->get_Uri(&uri);
-                                          if (uri.Str().find(u"blocked") != String::npos) a->put_Cancel(TRUE);
-                                          return S_OK;
-                                        }).Get(),
-                                    &t);
-  c.webView->add_SourceChanged(Callback<ICoreWebView2SourceChangedEventHandler>(
-                                   [&](ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*) {
-                                     events.push_back("source");
-                                     return S_OK;
-                                   }).Get(),
-                               &t);
-  c.webView->add_NavigationCompleted(Callback<ICoreWebView2NavigationCompletedEventHandler>(
-                                         [&](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* a) {
-                                           events.push_back("completed");
-                                           return a->get_WebErrorStatus(&lastStatus);
-                                         }).Get(),
-                                     &t);
+  WebViewEventRecorder recorder;
+  recorder.Attach(c.webView.Get());
+  recorder.onStarting = [](ICoreWebView2NavigationStartingEventArgs* a) {
+    CoTaskMemText uri;
+    a->get_Uri(&uri);
+    if (uri.Str().find(u"blocked") != String::npos) a->put_Cancel(TRUE);
+  };
+  auto events = [&] { return recorder.Names({"content", "history"}); };
 
   NavStartResult ok = w.RunNavigation(u"http://127.0.0.1/fine", true);
-  EXPECT_EQ(events, (std::vector<std::string>{"starting", "source", "completed"}));
+  EXPECT_EQ(events(), (std::vector<std::string>{"starting", "source", "completed"}));
   EXPECT_EQ(w.Source(), u"http://127.0.0.1/fine");
 
-  events.clear();
+  recorder.log.clear();
   NavStartResult no = w.RunNavigation(u"http://127.0.0.1/blocked", true);
   EXPECT_EQ(no.cancel, TRUE);
   EXPECT_NE(no.navigationId, ok.navigationId);
-  EXPECT_EQ(events, (std::vector<std::string>{"starting", "completed"}));
-  EXPECT_EQ(lastStatus, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+  EXPECT_EQ(events(), (std::vector<std::string>{"starting", "completed"}));
+  EXPECT_EQ(recorder.log.back().status, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
   EXPECT_EQ(w.Source(), u"http://127.0.0.1/fine");
 
   // With auto-navigation a Navigate call runs the navigation when delivered.
   rt.SetAutoNavigate(true);
-  events.clear();
+  recorder.log.clear();
   c.webView->Navigate(u"http://127.0.0.1/auto");
-  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(recorder.log.empty());
   rt.Pump();
-  EXPECT_EQ(events, (std::vector<std::string>{"starting", "source", "completed"}));
+  EXPECT_EQ(events(), (std::vector<std::string>{"starting", "source", "completed"}));
   EXPECT_EQ(w.Source(), u"http://127.0.0.1/auto");
 }
 

@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <sys/stat.h>
@@ -120,12 +121,15 @@ HRESULT EnginePrintJobs::PrintToPdf(const QString& path, ICoreWebView2PrintSetti
   const PdfLayout pdf = ReadSettings(settings);
   const QString absolute = QFileInfo(path).absoluteFilePath();
   pdfJobs_.push_back({absolute, ComPtr<ICoreWebView2PrintToPdfCompletedHandler>(handler), PdfMode(absolute)});
-  // The background setting reaches the page's printing only from the next turn.
+  // The background setting reaches the page's process some time after it is
+  // set (a print from the next turn still gets the old value): a script's
+  // round trip through that process brings it there first.
   page_->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, pdf.backgrounds);
   QPointer<QWebEnginePage> page = page_;
-  QTimer::singleShot(0, this, [page, absolute, layout = pdf.layout] {
-    if (page) page->printToPdf(absolute, layout);
-  });
+  page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                       [page, absolute, layout = pdf.layout](const QVariant&) {
+                         if (page) page->printToPdf(absolute, layout);
+                       });
   return S_OK;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A web view of the real engine on a top-level widget, with the events it
-// raised recorded in order.
+// raised recorded in order (support/WebViewEventRecorder.h).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/HttpServer.h"
+#include "support/WebViewEventRecorder.h"
 #include "webview/Callback.h"
 #include "webview/WebView2.h"
 
@@ -47,17 +48,7 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
   return true;
 }
 
-struct NavRecord {
-  std::string event;  // "starting", "completed", ...
-  std::string uri;
-  UINT64 id = 0;
-  bool flag = false;  // user-initiated for starting, success for completed, new document for source
-};
-inline NavRecord Rec(const char* event) {
-  NavRecord r;
-  r.event = event;
-  return r;
-}
+using NavRecord = RecordedEvent;
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -119,101 +110,12 @@ class EngineTest : public ::testing::Test {
   }
 
   // Records the navigation events in the order they arrive.
-  void Record() {
-    EventRegistrationToken t;
-    webView->add_NavigationStarting(
-        Callback<ICoreWebView2NavigationStartingEventHandler>([this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
-          NavRecord r = Rec("starting");
-          LPWSTR uri = nullptr;
-          a->get_Uri(&uri);
-          r.uri = TakeText(uri);
-          a->get_NavigationId(&r.id);
-          BOOL user = FALSE;
-          a->get_IsUserInitiated(&user);
-          r.flag = user;
-          log.push_back(r);
-          if (onStarting) onStarting(a);
-          return S_OK;
-        }).Get(),
-        &t);
-    webView->add_NavigationCompleted(Callback<ICoreWebView2NavigationCompletedEventHandler>(
-                                         [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* a) {
-                                           NavRecord r = Rec("completed");
-                                           a->get_NavigationId(&r.id);
-                                           BOOL ok = FALSE;
-                                           a->get_IsSuccess(&ok);
-                                           r.flag = ok;
-                                           log.push_back(r);
-                                           return S_OK;
-                                         })
-                                         .Get(),
-                                     &t);
-    webView->add_SourceChanged(Callback<ICoreWebView2SourceChangedEventHandler>(
-                                   [this](ICoreWebView2* w, ICoreWebView2SourceChangedEventArgs* a) {
-                                     NavRecord r = Rec("source");
-                                     LPWSTR uri = nullptr;
-                                     w->get_Source(&uri);
-                                     r.uri = TakeText(uri);
-                                     BOOL fresh = FALSE;
-                                     a->get_IsNewDocument(&fresh);
-                                     r.flag = fresh;
-                                     log.push_back(r);
-                                     return S_OK;
-                                   })
-                                   .Get(),
-                               &t);
-    webView->add_ContentLoading(Callback<ICoreWebView2ContentLoadingEventHandler>(
-                                    [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* a) {
-                                      NavRecord r = Rec("content");
-                                      a->get_NavigationId(&r.id);
-                                      log.push_back(r);
-                                      return S_OK;
-                                    })
-                                    .Get(),
-                                &t);
-    webView->add_HistoryChanged(Callback<ICoreWebView2HistoryChangedEventHandler>([this](ICoreWebView2*, IUnknown*) {
-                                  log.push_back(Rec("history"));
-                                  return S_OK;
-                                }).Get(),
-                                &t);
-    webView->add_DocumentTitleChanged(Callback<ICoreWebView2DocumentTitleChangedEventHandler>(
-                                          [this](ICoreWebView2* w, IUnknown*) {
-                                            NavRecord r = Rec("title");
-                                            LPWSTR title = nullptr;
-                                            w->get_DocumentTitle(&title);
-                                            r.uri = TakeText(title);
-                                            log.push_back(r);
-                                            return S_OK;
-                                          })
-                                          .Get(),
-                                      &t);
-  }
+  void Record() { recorder.Attach(webView.Get()); }
 
-  int Count(const std::string& event) const {
-    int n = 0;
-    for (auto& r : log) n += r.event == event;
-    return n;
-  }
-  // Every navigation id that started has completed.
-  bool AllCompleted() const {
-    for (auto& s : log) {
-      if (s.event != "starting") continue;
-      bool found = false;
-      for (auto& c : log) found = found || (c.event == "completed" && c.id == s.id);
-      if (!found) return false;
-    }
-    return true;
-  }
-  int IndexOf(const std::string& event, size_t from = 0) const {
-    for (size_t i = from; i < log.size(); ++i)
-      if (log[i].event == event) return static_cast<int>(i);
-    return -1;
-  }
-  bool Titled(const std::string& title) const {
-    for (auto& r : log)
-      if (r.event == "title" && r.uri == title) return true;
-    return false;
-  }
+  int Count(const std::string& event) const { return recorder.Count(event); }
+  bool AllCompleted() const { return recorder.AllCompleted(); }
+  int IndexOf(const std::string& event, size_t from = 0) const { return recorder.IndexOf(event, from); }
+  bool Titled(const std::string& title) const { return recorder.Titled(title); }
 
   // Navigates and waits until every started navigation has completed.
   void NavigateAndWait(const std::string& url) {
@@ -248,6 +150,7 @@ class EngineTest : public ::testing::Test {
   ComPtr<ICoreWebView2Environment> environment;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> webView;
-  std::vector<NavRecord> log;
-  std::function<void(ICoreWebView2NavigationStartingEventArgs*)> onStarting;
+  WebViewEventRecorder recorder;
+  std::vector<NavRecord>& log = recorder.log;
+  std::function<void(ICoreWebView2NavigationStartingEventArgs*)>& onStarting = recorder.onStarting;
 };

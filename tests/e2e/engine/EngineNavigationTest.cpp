@@ -82,7 +82,8 @@ TEST_F(EngineTest, CancelledNavigationShowsTheStringPageInstead) {
   };
   ASSERT_EQ(S_OK, webView->Navigate(FromUtf8(server.Url("/blocked")).c_str()));
   ASSERT_TRUE(WaitFor([&] { return Titled("Blocked") && Count("completed") == 2; }));
-  Spin(200);
+  // A round trip through the page's process: an event still on its way comes first.
+  EXPECT_NE(std::string::npos, Run("document.body.innerHTML").find("Domain Blocked"));
 
   EXPECT_EQ(0, server.RequestCount("/blocked"));
   // Each started navigation completes exactly once: the cancelled one failed.
