@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "engine/EngineConsoleChannel.h"
 #include "engine/EnginePageClient.h"
