@@ -12,18 +12,26 @@
 
 #include <vector>
 
+#include "engine/EngineConsoleChannel.h"
+
 namespace {
 // A page that never paints (hidden, scripts off) is grabbed after this.
 constexpr int kPaintTimeoutMs = 1500;
 // Two animation frames have passed; the compositor needs a moment more.
 constexpr int kAfterPaintMs = 50;
+const char kName[] = "tarnwick-painted";
 
 // Marks the window's own widgets over the view.
 constexpr char kOverlay[] = "tarnwickOverlay";
 }  // namespace
 
-EngineCaptureQueue::EngineCaptureQueue(QWebEnginePage* page, QWebEngineView* view, QObject* context)
-    : page_(page), view_(view), context_(context) {}
+EngineCaptureQueue::EngineCaptureQueue(QWebEnginePage* page, QWebEngineView* view, QObject* context,
+                                       EngineConsoleChannel& console)
+    : page_(page), view_(view), context_(context) {
+  const QString name = QString::fromLatin1(kName);
+  console.Register(name, [this](const QString& body) { OnPainted(body); });
+  prefix_ = console.Prefix(name);
+}
 
 void EngineCaptureQueue::MarkOverlay(QWidget* overlay) { overlay->setProperty(kOverlay, true); }
 
@@ -35,15 +43,21 @@ HRESULT EngineCaptureQueue::Start(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT form
   const int ticket = ++nextCapture_;
   captures_[ticket] = PendingCapture{format, ComPtr<IStream>(stream),
                                      ComPtr<ICoreWebView2CapturePreviewCompletedHandler>(handler), false};
+  // In the application world, where the page cannot read the prefix.
   page_->runJavaScript(QStringLiteral("requestAnimationFrame(function(){requestAnimationFrame(function(){"
-                                      "console.log('tarnwick-painted:%1');});});")
-                           .arg(ticket),
+                                      "console.log('%1%2');});});")
+                               .arg(prefix_)
+                               .arg(ticket) +
+                           EngineConsoleChannel::SourceComment(QString::fromLatin1(kName)),
                        QWebEngineScript::ApplicationWorld);
   QTimer::singleShot(kPaintTimeoutMs, context_, [this, ticket] { GrabInto(ticket); });
   return S_OK;
 }
 
-void EngineCaptureQueue::OnPainted(int ticket) {
+void EngineCaptureQueue::OnPainted(const QString& body) {
+  bool ok = false;
+  const int ticket = body.toInt(&ok);
+  if (!ok) return;
   auto it = captures_.find(ticket);
   if (it == captures_.end() || it->second.grabbing) return;
   it->second.grabbing = true;

@@ -4,11 +4,10 @@
 #include <QJsonDocument>
 #include <QTimer>
 #include <QWebEnginePage>
-#include "engine/EngineUserScript.h"
 #include <QWebEngineScriptCollection>
 
 #include "engine/EngineDevToolsPage.h"
-#include "engine/EngineNonce.h"
+#include "engine/EngineUserScript.h"
 #include "qt/QtText.h"
 
 namespace {
@@ -16,6 +15,7 @@ namespace {
 // Our command ids sit far above the front end's own, which count from 1.
 constexpr qint64 kFirstId = 1000000000;
 const char kHoldName[] = "tarnwick-devtools-hold";
+const char kName[] = "tarnwick-cdp";
 
 // Keeps the front end's module from running while nobody looks at it: a
 // parser-inserted script is prepared only after the observer has seen it.
@@ -95,9 +95,12 @@ EngineDevToolsChannel::EngineDevToolsChannel(QWebEnginePage* inspected, QWebEngi
                                              ICoreWebView2* sender, bool withUi)
     : sender_(sender), withUi_(withUi) {
   context_ = new QObject;
-  prefix_ = QStringLiteral("tarnwick-cdp:") + EngineNonce() + u':';
+  console_.Register(QString::fromLatin1(kName), [this](const QString& body) { OnReport(body); });
+  prefix_ = console_.Prefix(QString::fromLatin1(kName));
   page_ = new EngineDevToolsPage(profile);
-  page_->OnConsoleMessage = [this](const QString& message) { OnReport(message); };
+  page_->OnConsoleMessage = [this](const QString& message, const QString& sourceId) {
+    console_.Take(message, sourceId);
+  };
   if (!withUi_) page_->scripts().insert(HoldScript());
   QObject::connect(page_, &QWebEnginePage::loadFinished, context_, [this](bool ok) { OnLoaded(ok); });
   inspected->setDevToolsPage(page_);
@@ -143,8 +146,9 @@ void EngineDevToolsChannel::Install() {
   QJsonArray names;
   for (auto& [name, receiver] : receivers_)
     if (receiver->Wanted()) names.append(name);
-  const QString call = QString::fromLatin1(kInstall) + u'(' + Json(prefix_) + u',' + QString::number(kFirstId) +
-                       u',' + QLatin1String(withUi_ ? "true" : "false") + u',' + Json(names) + u')';
+  const QString call = QString::fromLatin1(kInstall) + u'(' + Json(prefix_) + u',' + QString::number(kFirstId) + u',' +
+                       QLatin1String(withUi_ ? "true" : "false") + u',' + Json(names) + u')' +
+                       EngineConsoleChannel::SourceComment(QString::fromLatin1(kName));
   page_->runJavaScript(call, QWebEngineScript::MainWorld);
   if (installed_) return;
   installed_ = true;
@@ -207,10 +211,10 @@ void EngineDevToolsChannel::Send(const QJsonObject& command) {
                        QWebEngineScript::MainWorld);
 }
 
-void EngineDevToolsChannel::OnReport(const QString& message) {
-  if (!message.startsWith(prefix_) || message.size() <= prefix_.size()) return;
-  const QChar kind = message.at(prefix_.size());
-  const QString rest = message.mid(prefix_.size() + 1);
+void EngineDevToolsChannel::OnReport(const QString& report) {
+  if (report.isEmpty()) return;
+  const QChar kind = report.at(0);
+  const QString rest = report.mid(1);
   const int newline = rest.indexOf(u'\n');
   if (newline < 0) return;
   const QString head = rest.left(newline);

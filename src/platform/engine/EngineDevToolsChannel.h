@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/EngineConsoleChannel.h"
 #include "engine/EngineDevToolsEventReceiver.h"
 #include "webview/WebView2.h"
 
@@ -45,7 +46,7 @@ class EngineDevToolsChannel {
   void Install();
   void Enable(const QString& eventName);
   void Send(const QJsonObject& command);
-  void OnReport(const QString& message);
+  void OnReport(const QString& report);
   void Post(std::function<void()> delivery);
   void Deliver();
   void AbortCalls();
@@ -53,6 +54,8 @@ class EngineDevToolsChannel {
   ICoreWebView2* sender_;
   QObject* context_ = nullptr;
   EngineDevToolsPage* page_ = nullptr;
+  // The front end's console, where the script reports.
+  EngineConsoleChannel console_;
   QString prefix_;
   bool withUi_;
   bool installed_ = false;

@@ -8,11 +8,11 @@
 class EngineDevToolsPage : public QWebEnginePage {
  public:
   explicit EngineDevToolsPage(QWebEngineProfile* profile) : QWebEnginePage(profile) {}
-  std::function<void(const QString& message)> OnConsoleMessage;
+  std::function<void(const QString& message, const QString& sourceId)> OnConsoleMessage;
 
  protected:
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
-                                const QString&) override {
-    if (OnConsoleMessage) OnConsoleMessage(message);
+                                const QString& sourceId) override {
+    if (OnConsoleMessage) OnConsoleMessage(message, sourceId);
   }
 };

@@ -1,19 +1,20 @@
 // Navigation of the web view: starting (with the engine's own ids and
 // user-gesture flags), content loading, source, history, completion.
+#include "engine/EngineNavigation.h"
+
 #include <QAction>
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineScriptCollection>
 
+#include "engine/EngineConsoleChannel.h"
 #include "engine/EngineInputWatch.h"
 #include "engine/EngineNavigationArgs.h"
 #include "engine/EnginePage.h"
 #include "engine/EngineProbeScript.h"
-#include "engine/EngineSettings.h"
-#include "engine/EngineCaptureQueue.h"
 #include "engine/EngineWebResourceRequest.h"
-#include "engine/EngineWebView.h"
 #include "qt/QtText.h"
 #include "webview/Stream.h"
 
@@ -53,10 +54,34 @@ bool IsGestureType(QWebEnginePage::NavigationType type) {
 
 }  // namespace
 
+EngineNavigation::EngineNavigation(ICoreWebView2* sender, WebViewEventLists& events, EnginePage* page, QObject* context,
+                                   EngineConsoleChannel& console, std::function<void()> onStarting)
+    : sender_(sender), events_(events), page_(page), context_(context), onStarting_(std::move(onStarting)) {
+  const QString probe = QString::fromLatin1(EngineProbeScript::kName);
+  console.Register(probe, [this](const QString& body) { OnProbeReport(body); });
+  page_->scripts().insert(EngineProbeScript::Make(console.Prefix(probe)));
+  QObject::connect(page_, &QWebEnginePage::loadingChanged, context_,
+                   [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
+  QObject::connect(page_, &QWebEnginePage::urlChanged, context_, [this](const QUrl& url) { OnUrlChanged(url); });
+  for (auto action : {QWebEnginePage::Back, QWebEnginePage::Forward})
+    QObject::connect(page_->action(action), &QAction::changed, context_, [this] { RaiseHistoryIfChanged(); });
+}
+
+void EngineNavigation::Detach() {
+  page_ = nullptr;
+  inputWatch_ = nullptr;
+  onStarting_ = nullptr;
+  tracker_.Reset();
+}
+
+void EngineNavigation::AbortForLostProcess() {
+  tracker_.ClearFrames();
+  if (tracker_.Current()) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED);
+}
+
 // ---- host calls ----
 
-HRESULT EngineWebView::Navigate(LPCWSTR uri) {
-  RETURN_IF_FAILED(Alive());
+HRESULT EngineNavigation::Navigate(LPCWSTR uri) {
   if (!uri) return E_POINTER;
   const QUrl url(ToQString(uri), QUrl::StrictMode);
   if (!url.isValid() || url.isRelative()) return E_INVALIDARG;
@@ -69,18 +94,17 @@ HRESULT EngineWebView::Navigate(LPCWSTR uri) {
   }
   // Some of Chromium's own pages end the whole process; none is reachable.
   if (scheme == u"chrome" || scheme == u"chrome-devtools" || scheme == u"devtools") return E_ACCESSDENIED;
-  navigation_.MarkHostNavigation();
+  tracker_.MarkHostNavigation();
   page_->load(url);
   return S_OK;
 }
 
-HRESULT EngineWebView::NavigateToString(LPCWSTR html) {
-  RETURN_IF_FAILED(Alive());
+HRESULT EngineNavigation::NavigateToString(LPCWSTR html) {
   if (!html) return E_POINTER;
   const QString text = ToQString(html);
   if (text.toUtf8().size() > kMaxStringDocumentBytes) return E_INVALIDARG;
-  navigation_.MarkHostNavigation();
-  navigation_.ExpectString();
+  tracker_.MarkHostNavigation();
+  tracker_.ExpectString();
   page_->setHtml(text);
   return S_OK;
 }
@@ -88,8 +112,7 @@ HRESULT EngineWebView::NavigateToString(LPCWSTR html) {
 // The body is read whole from the start of the request's stream now; the
 // request then keeps a copy of its own, so nothing can read through the
 // caller's stream after this call.
-HRESULT EngineWebView::NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request) {
-  RETURN_IF_FAILED(Alive());
+HRESULT EngineNavigation::NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request) {
   auto* ours = dynamic_cast<EngineWebResourceRequest*>(request);
   if (!ours) return E_INVALIDARG;
   const QUrl url(ToQString(ours->Uri()), QUrl::StrictMode);
@@ -113,160 +136,156 @@ HRESULT EngineWebView::NavigateWithWebResourceRequest(ICoreWebView2WebResourceRe
   for (const auto& [name, value] : ours->HeaderObject()->All())
     http.setHeader(ToQString(name).toLatin1(), ToQString(value).toUtf8());
   if (method == u"POST") http.setPostData(body);
-  navigation_.MarkHostNavigation();
+  tracker_.MarkHostNavigation();
   page_->load(http);
   return S_OK;
 }
 
-HRESULT EngineWebView::Reload() {
-  RETURN_IF_FAILED(Alive());
-  navigation_.MarkHostNavigation();
+HRESULT EngineNavigation::Reload() {
+  tracker_.MarkHostNavigation();
   page_->triggerAction(QWebEnginePage::Reload);
   return S_OK;
 }
 
-HRESULT EngineWebView::Stop() {
-  RETURN_IF_FAILED(Alive());
+HRESULT EngineNavigation::Stop() {
   page_->triggerAction(QWebEnginePage::Stop);
   return S_OK;
 }
 
 // history()->back() rather than the view's action: after a script navigation
 // without a gesture the action silently does nothing.
-HRESULT EngineWebView::GoBack() {
-  RETURN_IF_FAILED(Alive());
+HRESULT EngineNavigation::GoBack() {
   if (!page_->history()->canGoBack()) return S_OK;
-  navigation_.MarkHostNavigation();
+  tracker_.MarkHostNavigation();
   page_->history()->back();
   return S_OK;
 }
 
-HRESULT EngineWebView::GoForward() {
-  RETURN_IF_FAILED(Alive());
+HRESULT EngineNavigation::GoForward() {
   if (!page_->history()->canGoForward()) return S_OK;
-  navigation_.MarkHostNavigation();
+  tracker_.MarkHostNavigation();
   page_->history()->forward();
   return S_OK;
 }
 
 // The crash address: the page's process ends through Chromium's own crash
 // page, announced like any navigation.
-void EngineWebView::CrashPageProcess() {
+void EngineNavigation::CrashPageProcess() {
   if (!page_) return;
-  if (navigation_.Current()) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
-  if (RaiseStarting(navigation_.Begin(QUrl(QStringLiteral("edge://crash")), true))) {
+  if (tracker_.Current()) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+  if (RaiseStarting(tracker_.Begin(QUrl(QStringLiteral("edge://crash")), true))) {
     CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
     return;
   }
-  if (auto& current = navigation_.Current()) current->loading = true;
+  if (auto& current = tracker_.Current()) current->loading = true;
   // The crash page never becomes a page of its own: the address stays the
   // page that was on show, so a recreated web view can open it again.
-  navigation_.NoteCrash(page_->url());
+  tracker_.NoteCrash(page_->url());
   page_->load(QUrl(QStringLiteral("chrome://crash")));
 }
 
 // ---- user gestures ----
 
-bool EngineWebView::RecentUserGesture() const {
+bool EngineNavigation::RecentUserGesture() const {
   const qint64 since = inputWatch_ ? inputWatch_->SinceLastGesture() : -1;
   return since >= 0 && since <= kGestureWindowMs;
 }
 
 // ---- raising ----
 
-bool EngineWebView::RaiseStarting(const Navigation& nav) {
+bool EngineNavigation::RaiseStarting(const Navigation& nav) {
   auto args = Make<EngineNavigationStartingArgs>(FromQString(nav.url.toString(QUrl::FullyEncoded)),
                                                  nav.userInitiated, nav.redirected, nav.id);
-  events_.NavigationStarting.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.NavigationStarting.Raise(sender_, args.Get());
   return args->Cancelled();
 }
 
-bool EngineWebView::RaiseFrameStarting(const FrameNavigation& frame, bool userInitiated) {
+bool EngineNavigation::RaiseFrameStarting(const FrameNavigation& frame, bool userInitiated) {
   auto args = Make<EngineNavigationStartingArgs>(FromQString(frame.url.toString(QUrl::FullyEncoded)), userInitiated,
                                                  false, frame.id);
-  events_.FrameNavigationStarting.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.FrameNavigationStarting.Raise(sender_, args.Get());
   return args->Cancelled();
 }
 
-void EngineWebView::CompleteNavigation(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
-  if (!navigation_.Current()) return;
-  const UINT64 id = navigation_.End();
+void EngineNavigation::CompleteNavigation(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  if (!tracker_.Current()) return;
+  const UINT64 id = tracker_.End();
   auto args = Make<EngineNavigationCompletedArgs>(success, status, id);
-  events_.NavigationCompleted.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.NavigationCompleted.Raise(sender_, args.Get());
 }
 
-void EngineWebView::CompleteFrame(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+void EngineNavigation::CompleteFrame(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
   if (!page_) return;
   auto args = Make<EngineNavigationCompletedArgs>(success, status, id);
-  events_.FrameNavigationCompleted.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.FrameNavigationCompleted.Raise(sender_, args.Get());
 }
 
-void EngineWebView::RaiseContentLoading(bool errorPage) {
-  auto& current = navigation_.Current();
+void EngineNavigation::RaiseContentLoading(bool errorPage) {
+  auto& current = tracker_.Current();
   if (!current || current->contentLoading) return;
   current->contentLoading = true;
   auto args = Make<EngineContentLoadingArgs>(errorPage, current->id);
-  events_.ContentLoading.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.ContentLoading.Raise(sender_, args.Get());
   RaiseHistoryChanged();
 }
 
-void EngineWebView::RaiseHistoryChanged() {
+void EngineNavigation::RaiseHistoryChanged() {
   if (!page_) return;
-  navigation_.NoteHistory(page_->history()->canGoBack(), page_->history()->canGoForward());
-  events_.HistoryChanged.Raise(static_cast<ICoreWebView2*>(this), nullptr);
+  tracker_.NoteHistory(page_->history()->canGoBack(), page_->history()->canGoForward());
+  events_.HistoryChanged.Raise(sender_, nullptr);
 }
 
-void EngineWebView::RaiseHistoryIfChanged() {
+void EngineNavigation::RaiseHistoryIfChanged() {
   if (!page_) return;
-  if (!navigation_.HistoryDiffers(page_->history()->canGoBack(), page_->history()->canGoForward())) return;
+  if (!tracker_.HistoryDiffers(page_->history()->canGoBack(), page_->history()->canGoForward())) return;
   RaiseHistoryChanged();
 }
 
 // ---- what Qt reports ----
 
-bool EngineWebView::PageAcceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+bool EngineNavigation::AcceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
   if (!isMainFrame) {
-    const FrameNavigation frame{navigation_.NextId(), url};
+    const FrameNavigation frame{tracker_.NextId(), url};
     if (RaiseFrameStarting(frame, IsGestureType(type) && RecentUserGesture())) {
       const UINT64 id = frame.id;
       QTimer::singleShot(0, context_,
                          [this, id] { CompleteFrame(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED); });
       return false;
     }
-    navigation_.AddFrame(frame);
+    tracker_.AddFrame(frame);
     return true;
   }
 
-  auto& current = navigation_.Current();
+  auto& current = tracker_.Current();
   if (type == QWebEnginePage::NavigationTypeRedirect && current) {
     // A redirect keeps its navigation's id and user-gesture flag.
     current->url = url;
     current->redirected = true;
     if (RaiseStarting(*current)) {
-      navigation_.NoteCancelled(url);
+      tracker_.NoteCancelled(url);
       CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
       return false;
     }
     return true;
   }
 
-  const bool host = navigation_.TakeHostNavigation();
+  const bool host = tracker_.TakeHostNavigation();
   if (current) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);  // replaced
-  navigation_.ClearFrames();
-  auto& begun = navigation_.Begin(url, host || (IsGestureType(type) && RecentUserGesture()));
-  begun.fromString = navigation_.TakeStringDocument(url);
+  tracker_.ClearFrames();
+  auto& begun = tracker_.Begin(url, host || (IsGestureType(type) && RecentUserGesture()));
+  begun.fromString = tracker_.TakeStringDocument(url);
   const Navigation nav = begun;
   // Dialog settings apply from the next navigation on.
-  ApplyNavigationSettings();
+  if (onStarting_) onStarting_();
   if (RaiseStarting(nav)) {
-    navigation_.NoteCancelled(url);
+    tracker_.NoteCancelled(url);
     if (current && current->id == nav.id) {
-      navigation_.End();
+      tracker_.End();
       const UINT64 id = nav.id;
       // Reported after the handler's own work, as a completion of its own.
       QTimer::singleShot(0, context_, [this, id] {
         auto args = Make<EngineNavigationCompletedArgs>(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, id);
-        events_.NavigationCompleted.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+        events_.NavigationCompleted.Raise(sender_, args.Get());
       });
     }
     return false;
@@ -274,10 +293,10 @@ bool EngineWebView::PageAcceptNavigation(const QUrl& url, QWebEnginePage::Naviga
   return true;
 }
 
-void EngineWebView::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
+void EngineNavigation::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
   // The load start and abort of a navigation that was cancelled.
-  const bool stale = navigation_.IsCancelledLoad(info.url());
-  auto& current = navigation_.Current();
+  const bool stale = tracker_.IsCancelledLoad(info.url());
+  auto& current = tracker_.Current();
   if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
     if (stale) return;
     if (current && (!current->loading || current->url == info.url())) {
@@ -285,17 +304,17 @@ void EngineWebView::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
       return;
     }
     // A navigation Qt never asked us about (about:blank, Chromium's pages).
-    const bool host = navigation_.TakeHostNavigation();
+    const bool host = tracker_.TakeHostNavigation();
     if (current) CompleteNavigation(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
-    auto& begun = navigation_.Begin(info.url(), host);
+    auto& begun = tracker_.Begin(info.url(), host);
     begun.loading = true;
     const Navigation nav = begun;
-    ApplyNavigationSettings();
+    if (onStarting_) onStarting_();
     if (RaiseStarting(nav) && page_) page_->triggerAction(QWebEnginePage::Stop);
     return;
   }
   if (stale) {
-    navigation_.ClearCancelled();
+    tracker_.ClearCancelled();
     return;
   }
   if (!current) return;
@@ -304,46 +323,38 @@ void EngineWebView::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
   CompleteNavigation(success, success ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : ErrorStatus(info));
 }
 
-void EngineWebView::OnUrlChanged(const QUrl& url) {
+void EngineNavigation::OnUrlChanged(const QUrl& url) {
   Q_UNUSED(url);
-  if (auto& current = navigation_.Current(); current && !current->committed) {
+  if (auto& current = tracker_.Current(); current && !current->committed) {
     current->committed = true;
     auto args = Make<EngineSourceChangedArgs>(true);
-    events_.SourceChanged.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+    events_.SourceChanged.Raise(sender_, args.Get());
     return;
   }
   // A fragment or history-API change inside the same document.
   auto args = Make<EngineSourceChangedArgs>(false);
-  events_.SourceChanged.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.SourceChanged.Raise(sender_, args.Get());
   RaiseHistoryChanged();
 }
 
-void EngineWebView::OnProbeMessage(const QString& kind, const QString& href) {
+void EngineNavigation::OnProbeReport(const QString& body) {
+  QString kind, href;
+  if (!EngineProbeScript::Parse(body, &kind, &href)) return;
   if (kind == u"content") {
-    const auto& current = navigation_.Current();
+    const auto& current = tracker_.Current();
     if (current && (current->committed || QUrl(href) == current->url))
       RaiseContentLoading(href.startsWith(u"chrome-error:"));
     return;
   }
   if (kind == u"domcontent") {
-    const auto& current = navigation_.Current();
+    const auto& current = tracker_.Current();
     auto args = Make<EngineDOMContentLoadedArgs>(current ? current->id : 0);
-    events_.DOMContentLoaded.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+    events_.DOMContentLoaded.Raise(sender_, args.Get());
     return;
   }
   if (kind != u"frameloaded") return;
-  if (auto frame = navigation_.TakeLoadedFrame(QUrl(href), href.startsWith(u"chrome-error:"))) {
+  if (auto frame = tracker_.TakeLoadedFrame(QUrl(href), href.startsWith(u"chrome-error:"))) {
     const auto [id, loaded] = *frame;
     CompleteFrame(id, loaded, loaded ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
   }
-}
-
-void EngineWebView::PageConsoleMessage(const QString& message, const QString& sourceId) {
-  QString kind, href;
-  if (EngineProbeScript::Parse(message, sourceId, &kind, &href)) {
-    OnProbeMessage(kind, href);
-    return;
-  }
-  static const QString painted = QStringLiteral("tarnwick-painted:");
-  if (message.startsWith(painted)) captures_->OnPainted(message.mid(painted.size()).toInt());
 }

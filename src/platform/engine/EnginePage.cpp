@@ -78,6 +78,5 @@ bool EnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg
 void EnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                           int lineNumber, const QString& sourceID) {
   if (ConsoleFilter && ConsoleFilter(message, sourceID)) return;
-  if (client_) client_->PageConsoleMessage(message, sourceID);
   QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }

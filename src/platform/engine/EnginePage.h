@@ -1,6 +1,6 @@
 #pragma once
-// Our page: hands navigation decisions, script dialogs and console messages
-// to the web view that owns it.
+// Our page: hands navigation decisions and script dialogs to the web view
+// that owns it, and console messages to its filter.
 #include <QWebEnginePage>
 
 #include <functional>
@@ -17,7 +17,7 @@ class EnginePage : public QWebEnginePage {
     client_ = nullptr;
     ConsoleFilter = nullptr;
   }
-  // Sees every console message first; true keeps it from the client and Qt.
+  // Sees every console message first; true keeps it from Qt.
   std::function<bool(const QString& message, const QString& sourceId)> ConsoleFilter;
 
   // Chromium's fixed text of the leave-page question.

@@ -1,5 +1,6 @@
 #pragma once
-// What our page asks of the web view that owns it.
+// What our page asks of the web view that owns it (console messages go
+// through the page's ConsoleFilter).
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -17,7 +18,6 @@ class EnginePageClient {
   virtual bool PageAcceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) = 0;
   virtual EngineDialogAnswer PageScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, const QUrl& origin,
                                               const QString& message, const QString& defaultText) = 0;
-  virtual void PageConsoleMessage(const QString& message, const QString& sourceId) = 0;
 
  protected:
   ~EnginePageClient() = default;

@@ -1,32 +1,32 @@
 #include "engine/EngineProbeScript.h"
 
-#include "engine/EngineUserScript.h"
+#include <QJsonArray>
+#include <QJsonDocument>
 
-namespace {
-const char kName[] = "tarnwick-probe";
-const char kPrefix[] = "tarnwick-probe:";
-}  // namespace
+#include "engine/EngineUserScript.h"
 
 namespace EngineProbeScript {
 
-QWebEngineScript Make() {
-  return DocumentCreationScript(QString::fromLatin1(kName), QWebEngineScript::ApplicationWorld, true,
-                                QStringLiteral(
-      "(function(){var p='tarnwick-probe:';"
-      "if(window===window.top){console.log(p+'content:'+location.href);"
-      "document.addEventListener('DOMContentLoaded',function(){console.log(p+'domcontent:'+location.href);});}"
-      "else{addEventListener('load',function(){console.log(p+'frameloaded:'+location.href);});}"
-      "})();"));
+QWebEngineScript Make(const QString& prefix) {
+  const QByteArray quoted = QJsonDocument(QJsonArray{prefix}).toJson(QJsonDocument::Compact);
+  return DocumentCreationScript(
+      QString::fromLatin1(kName), QWebEngineScript::ApplicationWorld, true,
+      QStringLiteral(
+          "(function(p){"
+          "if(window===window.top){console.log(p+'content:'+location.href);"
+          "document.addEventListener('DOMContentLoaded',function(){console.log(p+'domcontent:'+location.href);});}"
+          "else{addEventListener('load',function(){console.log(p+'frameloaded:'+location.href);});}"
+          "})(%1);")
+          .arg(QString::fromUtf8(quoted.mid(1, quoted.size() - 2))));
 }
 
-bool Parse(const QString& message, const QString& sourceId, QString* kind, QString* href) {
-  if (sourceId != QStringLiteral("userscript:") + QString::fromLatin1(kName)) return false;
-  if (!message.startsWith(QLatin1String(kPrefix))) return false;
-  const QString rest = message.mid(int(sizeof(kPrefix)) - 1);
-  const int colon = rest.indexOf(u':');
+bool Parse(const QString& body, QString* kind, QString* href) {
+  const qsizetype colon = body.indexOf(u':');
   if (colon < 0) return false;
-  *kind = rest.left(colon);
-  *href = rest.mid(colon + 1);
+  const QString k = body.left(colon);
+  if (k != u"content" && k != u"domcontent" && k != u"frameloaded") return false;
+  *kind = k;
+  *href = body.mid(colon + 1);
   return true;
 }
 

@@ -6,9 +6,13 @@
 #include <QWebEngineScript>
 
 namespace EngineProbeScript {
-QWebEngineScript Make();
-// True when the console message came from the probe; kind is "content"
-// (a main document was created), "domcontent" (its DOM content has loaded)
-// or "frameloaded" (a sub-frame finished).
-bool Parse(const QString& message, const QString& sourceId, QString* kind, QString* href);
+// The script's name and its reports' name on the console channel.
+inline constexpr char kName[] = "tarnwick-probe";
+// The script, whose reports start with the channel's prefix.
+QWebEngineScript Make(const QString& prefix);
+// A report's body as the channel hands it over: kind is "content" (a main
+// document was created), "domcontent" (its DOM content has loaded) or
+// "frameloaded" (a sub-frame finished); href the document's address. False
+// for anything else.
+bool Parse(const QString& body, QString* kind, QString* href);
 }  // namespace EngineProbeScript

@@ -6,45 +6,27 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <sys/types.h>
-
-#include <map>
 #include <vector>
+
+#include "engine/EngineProcessSampler.h"
 
 class QPushButton;
 class QTableWidget;
 
 class EngineTaskManager : public QWidget {
  public:
-  // One row of the table.
-  struct Row {
-    pid_t pid = 0;
-    QString kind;
-    QStringList pages;
-    qint64 memoryKb = 0;
-    double cpuPercent = 0;
-    // False for this program and for the processes the engine cannot do
-    // without: it never starts a zygote again, and without the one that forks
-    // renderers no page loads any more.
-    bool endable = false;
-  };
-  // What /proc tells of one of this program's descendants.
-  struct Process {
-    pid_t pid = 0;
-    QByteArray type;     // its "--type=" argument, empty for none
-    QByteArray subType;  // its "--utility-sub-type=" argument
-    int threads = 0;
-  };
-
-  // The row of a process (kind and whether it may be ended); false for a
-  // process that is not one of the engine's. `self` is this program.
-  static bool Describe(const Process& process, pid_t self, bool rendersPages, Row& row);
+  using Row = EngineProcessRow;
+  using Process = EngineProcessInfo;
+  static bool Describe(const Process& process, pid_t self, bool rendersPages, Row& row) {
+    return EngineProcessSampler::Describe(process, self, rendersPages, row);
+  }
 
   // Shows the one window of the process (made on first use, owned by `owner`'s
   // window; a close hides it) and brings it to the front, also when it was
   // closed or iconified.
   static EngineTaskManager* Open(QWidget* owner);
 
+  // Samples /proc and shows the rows.
   void Refresh();
   // Ends that process unless it is this program's own.
   bool EndProcess(pid_t pid);
@@ -55,6 +37,7 @@ class EngineTaskManager : public QWidget {
 
  private:
   explicit EngineTaskManager(QWidget* owner);
+  void Show(const std::vector<Row>& rows);
   void EndSelected();
   void SelectionChanged();
   pid_t SelectedPid() const;
@@ -67,7 +50,5 @@ class EngineTaskManager : public QWidget {
   // The engine's processes at the last refresh: this process first, then its
   // descendants that are engine processes, by process id.
   std::vector<Row> rows_;
-  // CPU ticks of each process at the last refresh, and when that was.
-  std::map<pid_t, qint64> lastTicks_;
-  qint64 lastSampleMs_ = 0;
+  EngineProcessSampler sampler_;
 };

@@ -7,10 +7,6 @@
 
 namespace {
 
-const char kName[] = "tarnwick-webmessage";
-
-QString Prefix(const QString& nonce) { return QStringLiteral("tarnwick-webmessage:") + nonce + u':'; }
-
 // Parses one JSON value of any kind; Qt parses only arrays and objects.
 bool ParseValue(const QString& json, QJsonValue* value) {
   QJsonParseError error;
@@ -26,9 +22,10 @@ namespace EngineWebMessages {
 
 // Everything the script relies on is taken before the page's own scripts run,
 // so the page cannot read the secret by replacing console or JSON.
-QWebEngineScript Make(const QString& nonce) {
-  return DocumentCreationScript(QString::fromLatin1(kName), QWebEngineScript::MainWorld, false,
-                                QStringLiteral(R"JS(
+QWebEngineScript Make(const QString& prefix) {
+  return DocumentCreationScript(
+      QString::fromLatin1(kName), QWebEngineScript::MainWorld, false,
+      QStringLiteral(R"JS(
 (function(P) {
   if (window !== window.top) return;
   var report = console.debug.bind(console), stringify = JSON.stringify;
@@ -45,17 +42,14 @@ QWebEngineScript Make(const QString& nonce) {
   Object.defineProperty(chrome, 'webview', {value: webview, enumerable: true});
 })(%1);
 )JS")
-                             .arg(QString::fromUtf8(QJsonDocument(QJsonArray{Prefix(nonce)}).toJson(QJsonDocument::Compact))
-                                      .mid(1)
-                                      .chopped(1)));
+          .arg(QString::fromUtf8(QJsonDocument(QJsonArray{prefix}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
 }
 
-bool Parse(const QString& message, const QString& nonce, QString* json, bool* isString, QString* text) {
-  const QString prefix = Prefix(nonce);
-  if (!message.startsWith(prefix) || message.size() <= prefix.size()) return false;
-  const QChar kind = message.at(prefix.size());
+bool Parse(const QString& body, QString* json, bool* isString, QString* text) {
+  if (body.isEmpty()) return false;
+  const QChar kind = body.at(0);
   if (kind != u's' && kind != u'j') return false;
-  *json = message.mid(prefix.size() + 1);
+  *json = body.mid(1);
   *text = QString();
   *isString = kind == u's';
   if (*isString) {

@@ -3,6 +3,7 @@
 #include <QWebEngineScript>
 
 #include "engine/EngineMessageArgs.h"
+#include "engine/EngineNavigation.h"
 #include "engine/EnginePage.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineWebMessages.h"
@@ -10,17 +11,16 @@
 #include "qt/QtText.h"
 
 // Raised from the event loop, not inside the page's console callback.
-bool EngineWebView::OnWebMessageConsole(const QString& message) {
+void EngineWebView::OnWebMessage(const QString& body) {
   QString json, text;
   bool isString = false;
-  if (!EngineWebMessages::Parse(message, webMessageNonce_, &json, &isString, &text)) return false;
-  if (!settings_->WebMessageEnabled() || events_.WebMessageReceived.Empty()) return true;
-  auto args = Make<EngineWebMessageArgs>(SourceText(page_->url(), navigation_.StringDocument()), json, isString, text);
+  if (!EngineWebMessages::Parse(body, &json, &isString, &text)) return;
+  if (!page_ || !settings_->WebMessageEnabled() || events_.WebMessageReceived.Empty()) return;
+  auto args = Make<EngineWebMessageArgs>(SourceText(page_->url(), navigation_->StringDocument()), json, isString, text);
   QTimer::singleShot(0, context_, [this, args] {
     events_.WebMessageReceived.Raise(static_cast<ICoreWebView2*>(this),
                               static_cast<ICoreWebView2WebMessageReceivedEventArgs*>(args.Get()));
   });
-  return true;
 }
 
 HRESULT EngineWebView::PostWebMessageAsJson(LPCWSTR json) {

@@ -1,10 +1,13 @@
 // Web resource requests: the interceptor hands the requests that match a
 // registered filter to the host; a response the host puts blocks the request.
+#include "engine/EngineWebResources.h"
+
+#include <QWebEnginePage>
 #include <QWebEngineUrlRequestInfo>
 
+#include "engine/EngineRequestInterceptor.h"
 #include "engine/EngineWebResourceArgs.h"
 #include "engine/EngineWebResourceRequest.h"
-#include "engine/EngineWebView.h"
 #include "qt/QtText.h"
 
 namespace {
@@ -35,28 +38,39 @@ COREWEBVIEW2_WEB_RESOURCE_CONTEXT ResourceContext(QWebEngineUrlRequestInfo::Reso
 
 }  // namespace
 
-HRESULT EngineWebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
-  RETURN_IF_FAILED(Alive());
+EngineWebResources::EngineWebResources(ICoreWebView2* sender, WebViewEventLists& events, QWebEnginePage* page)
+    : sender_(sender), events_(events) {
+  interceptor_ = new EngineRequestInterceptor([this](QWebEngineUrlRequestInfo& info) { Intercept(info); });
+  page->setUrlRequestInterceptor(interceptor_);
+}
+
+EngineWebResources::~EngineWebResources() { delete interceptor_; }
+
+void EngineWebResources::Detach() {
+  attached_ = false;
+  interceptor_->Detach();
+}
+
+HRESULT EngineWebResources::AddFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
   if (!uri) return E_POINTER;
   filters_.Add(ToQString(uri), context);
   return S_OK;
 }
 
-HRESULT EngineWebView::RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
-  RETURN_IF_FAILED(Alive());
+HRESULT EngineWebResources::RemoveFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
   if (!uri) return E_POINTER;
   return filters_.Remove(ToQString(uri), context);
 }
 
-void EngineWebView::OnInterceptRequest(QWebEngineUrlRequestInfo& info) {
-  if (!page_ || filters_.Empty() || events_.WebResourceRequested.Empty()) return;
+void EngineWebResources::Intercept(QWebEngineUrlRequestInfo& info) {
+  if (!attached_ || filters_.Empty() || events_.WebResourceRequested.Empty()) return;
   const QString url = info.requestUrl().toString(QUrl::FullyEncoded);
   const auto context = ResourceContext(info.resourceType());
   if (!filters_.Matches(url, context)) return;
 
   auto request = Make<EngineWebResourceRequest>(FromQString(url), FromQString(QString::fromLatin1(info.requestMethod())));
   auto args = Make<EngineWebResourceRequestedArgs>(request.Get(), context);
-  events_.WebResourceRequested.Raise(static_cast<ICoreWebView2*>(this), args.Get());
+  events_.WebResourceRequested.Raise(sender_, args.Get());
 
   // Qt 6.4 cannot answer with a response of its own: an answered request is
   // blocked, so the page sees a failed load and nothing reaches the network.

@@ -1,11 +1,6 @@
 #include "engine/EngineWebView.h"
 
-#include <QAction>
-#include <QTimer>
-#include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -17,33 +12,39 @@
 #include "engine/EngineDownloads.h"
 #include "engine/EngineEnvironment.h"
 #include "engine/EngineInputWatch.h"
-#include "engine/EngineNonce.h"
+#include "engine/EngineNavigation.h"
 #include "engine/EngineOut.h"
 #include "engine/EnginePage.h"
-#include "engine/EnginePopupWindow.h"
 #include "engine/EnginePrintJobs.h"
-#include "engine/EngineProbeScript.h"
-#include "engine/EngineRequestInterceptor.h"
+#include "engine/EngineRequests.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineStatusLine.h"
 #include "engine/EngineWebMessages.h"
+#include "engine/EngineWebResources.h"
 
 EngineWebView::EngineWebView(EngineEnvironment* environment, QWidget* host)
     : environment_(environment), profile_(environment->ProfileHandle()), settings_(Make<EngineSettings>()) {
+  auto* sender = static_cast<ICoreWebView2*>(this);
   context_ = new QObject;
   page_ = new EnginePage(profile_->profile, this);
-  interceptor_ = new EngineRequestInterceptor([this](QWebEngineUrlRequestInfo& info) { OnInterceptRequest(info); });
-  page_->setUrlRequestInterceptor(interceptor_);
-  page_->scripts().insert(EngineProbeScript::Make());
-  webMessageNonce_ = EngineNonce();
-  page_->scripts().insert(EngineWebMessages::Make(webMessageNonce_));
-  page_->ConsoleFilter = [this](const QString& message, const QString&) { return OnWebMessageConsole(message); };
+  resources_ = std::make_unique<EngineWebResources>(sender, events_, page_);
+  // Navigation connects to the page first: the others see its loads after it.
+  navigation_ = std::make_unique<EngineNavigation>(sender, events_, page_, context_, console_,
+                                                   [this] { ApplyNavigationSettings(); });
+  const QString webMessages = QString::fromLatin1(EngineWebMessages::kName);
+  console_.Register(webMessages, [this](const QString& body) { OnWebMessage(body); });
+  page_->scripts().insert(EngineWebMessages::Make(console_.Prefix(webMessages)));
+  page_->ConsoleFilter = [this](const QString& message, const QString& sourceId) {
+    return console_.Take(message, sourceId);
+  };
   page_->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+  requests_ = std::make_unique<EngineRequests>(sender, events_, page_, context_, profile_, *navigation_);
 
   view_ = new QWebEngineView(host);
   view_->setPage(page_);
   view_->show();
   inputWatch_ = new EngineInputWatch(view_);
+  navigation_->SetInputWatch(inputWatch_);
   inputWatch_->ZoomControlEnabled = [this] { return settings_->ZoomControlEnabled(); };
   inputWatch_->OnZoomChanged = [this] {
     if (OnUserZoomChanged) OnUserZoomChanged();
@@ -51,13 +52,13 @@ EngineWebView::EngineWebView(EngineEnvironment* environment, QWidget* host)
   inputWatch_->OnEscape = [this] {
     // Esc leaves the page's full screen, as a browser's window does; Qt's
     // view leaves that to its host.
-    if (!fullScreen_ || !page_) return false;
+    if (!requests_->FullScreen() || !page_) return false;
     page_->triggerAction(QWebEnginePage::ExitFullScreen);
     return true;
   };
   statusLine_ = new EngineStatusLine(view_);
-  captures_ = std::make_unique<EngineCaptureQueue>(page_, view_, context_);
-  devTools_ = std::make_unique<EngineDevTools>(page_, profile_->profile, static_cast<ICoreWebView2*>(this));
+  captures_ = std::make_unique<EngineCaptureQueue>(page_, view_, context_, console_);
+  devTools_ = std::make_unique<EngineDevTools>(page_, profile_->profile, sender);
   downloads_ = std::make_unique<EngineDownloads>(page_, view_, [this](ICoreWebView2DownloadStartingEventArgs* args) {
     events_.DownloadStarting.Raise(static_cast<ICoreWebView2*>(this), args);
   });
@@ -75,7 +76,7 @@ void EngineWebView::Destroy() {
   delete context_;
   context_ = nullptr;
   page_->DetachClient();
-  interceptor_->Detach();
+  resources_->Detach();
   downloads_.reset();
   captures_->AbortAll();
   devTools_.reset();
@@ -83,45 +84,21 @@ void EngineWebView::Destroy() {
   delete view_.data();  // takes the input watch and the status line along
   inputWatch_ = nullptr;
   statusLine_ = nullptr;
-  // Pages go before their profile.
+  // Pages go before their profile (and before the interceptor, which goes
+  // with the web resources).
   delete page_;
   page_ = nullptr;
-  delete interceptor_;
-  interceptor_ = nullptr;
   settings_->Invalidate();
-  navigation_.Reset();
+  navigation_->Detach();
+  requests_->Detach();
   events_.Clear();
   OnUserZoomChanged = nullptr;
   profile_.reset();
 }
 
 void EngineWebView::ConnectPage() {
-  QObject::connect(page_, &QWebEnginePage::loadingChanged, context_,
-                   [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
-  QObject::connect(page_, &QWebEnginePage::urlChanged, context_, [this](const QUrl& url) { OnUrlChanged(url); });
   QObject::connect(page_, &QWebEnginePage::titleChanged, context_,
                    [this] { events_.DocumentTitleChanged.Raise(static_cast<ICoreWebView2*>(this), nullptr); });
-  for (auto action : {QWebEnginePage::Back, QWebEnginePage::Forward})
-    QObject::connect(page_->action(action), &QAction::changed, context_, [this] { RaiseHistoryIfChanged(); });
-  QObject::connect(page_, &QWebEnginePage::newWindowRequested, context_,
-                   [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
-  QObject::connect(page_, &QWebEnginePage::featurePermissionRequested, context_,
-                   [this](const QUrl& origin, QWebEnginePage::Feature feature) {
-                     OnFeaturePermissionRequested(origin, feature);
-                   });
-  QObject::connect(page_, &QWebEnginePage::renderProcessTerminated, context_,
-                   [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-                     OnRenderProcessTerminated(status, exitCode);
-                   });
-  // A process that serves the page again ends the loss of the last one (Qt
-  // reports no new process id when the page's next one takes the same site).
-  auto served = [this] {
-    if (page_ && page_->renderProcessPid() > 0) processLost_ = false;
-  };
-  QObject::connect(page_, &QWebEnginePage::renderProcessPidChanged, context_, served);
-  QObject::connect(page_, &QWebEnginePage::loadingChanged, context_, served);
-  QObject::connect(page_, &QWebEnginePage::fullScreenRequested, context_,
-                   [this](QWebEngineFullScreenRequest request) { OnFullScreenRequested(std::move(request)); });
   QObject::connect(page_, &QWebEnginePage::windowCloseRequested, context_,
                    [this] { events_.WindowCloseRequested.Raise(static_cast<ICoreWebView2*>(this), nullptr); });
   QObject::connect(page_, &QWebEnginePage::linkHovered, context_, [this](const QString& url) {
@@ -137,7 +114,7 @@ void EngineWebView::ApplySettings() {
 // Script dialogs, DevTools and the status bar change from the next
 // navigation on, as the web view's settings promise.
 void EngineWebView::ApplyNavigationSettings() {
-  defaultDialogs_ = settings_->DefaultScriptDialogs();
+  requests_->SetDefaultDialogs(settings_->DefaultScriptDialogs());
   devToolsEnabled_ = settings_->DevToolsEnabled();
   statusBarEnabled_ = settings_->StatusBarEnabled();
   if (!statusBarEnabled_ && statusLine_) statusLine_->hide();
@@ -157,7 +134,7 @@ HRESULT EngineWebView::get_Settings(ICoreWebView2Settings** settings) {
 
 HRESULT EngineWebView::get_Source(LPWSTR* uri) {
   RETURN_IF_FAILED(Alive());
-  return OutText(SourceText(navigation_.Shown(page_->url()), navigation_.StringDocument()), uri);
+  return OutText(SourceText(navigation_->Shown(page_->url()), navigation_->StringDocument()), uri);
 }
 
 HRESULT EngineWebView::CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
@@ -188,7 +165,63 @@ HRESULT EngineWebView::get_CanGoForward(BOOL* v) {
 
 HRESULT EngineWebView::get_ContainsFullScreenElement(BOOL* v) {
   RETURN_IF_FAILED(Alive());
-  return OutBool(fullScreen_, v);
+  return OutBool(requests_->FullScreen(), v);
+}
+
+// ---- delegated to the helpers ----
+
+HRESULT EngineWebView::Navigate(LPCWSTR uri) {
+  RETURN_IF_FAILED(Alive());
+  return navigation_->Navigate(uri);
+}
+
+HRESULT EngineWebView::NavigateToString(LPCWSTR html) {
+  RETURN_IF_FAILED(Alive());
+  return navigation_->NavigateToString(html);
+}
+
+HRESULT EngineWebView::NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request) {
+  RETURN_IF_FAILED(Alive());
+  return navigation_->NavigateWithWebResourceRequest(request);
+}
+
+HRESULT EngineWebView::Reload() {
+  RETURN_IF_FAILED(Alive());
+  return navigation_->Reload();
+}
+
+HRESULT EngineWebView::Stop() {
+  RETURN_IF_FAILED(Alive());
+  return navigation_->Stop();
+}
+
+HRESULT EngineWebView::GoBack() {
+  RETURN_IF_FAILED(Alive());
+  return navigation_->GoBack();
+}
+
+HRESULT EngineWebView::GoForward() {
+  RETURN_IF_FAILED(Alive());
+  return navigation_->GoForward();
+}
+
+bool EngineWebView::PageAcceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+  return navigation_->AcceptNavigation(url, type, isMainFrame);
+}
+
+EngineDialogAnswer EngineWebView::PageScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, const QUrl& origin,
+                                                   const QString& message, const QString& defaultText) {
+  return requests_->ScriptDialog(kind, origin, message, defaultText);
+}
+
+HRESULT EngineWebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  RETURN_IF_FAILED(Alive());
+  return resources_->AddFilter(uri, context);
+}
+
+HRESULT EngineWebView::RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  RETURN_IF_FAILED(Alive());
+  return resources_->RemoveFilter(uri, context);
 }
 
 // ---- event registration ----

@@ -1,12 +1,13 @@
 #pragma once
-// The web view on one Qt WebEngine page. Its work is split by concern:
-// EngineWebView.cpp (life, settings, plain properties, capture),
-// EngineNavigation.cpp, EngineRequests.cpp (new window, permission, dialogs,
-// process, full screen), EngineWebResources.cpp, EngineScript.cpp,
-// EngineDevTools.cpp (DevTools window and protocol), EngineWebMessaging.cpp,
-// EnginePrint.cpp, EngineTaskManager.cpp. The state of a concern lives in its
-// helper: EngineNavigationTracker, EngineResourceFilters, EngineCaptureQueue,
-// EngineDevTools, EnginePrintJobs, EngineDownloads.
+// The web view on one Qt WebEngine page. Each concern is a helper with its
+// own state, to which the web view's calls delegate: EngineNavigation,
+// EngineRequests (new window, permission, dialogs, process, full screen),
+// EngineWebResources, EngineCaptureQueue, EngineDevTools, EnginePrintJobs,
+// EngineDownloads. The engine's scripts report through one
+// EngineConsoleChannel. EngineWebView.cpp keeps its life, settings, plain
+// properties and the calls that delegate; EngineScript.cpp,
+// EngineDevTools.cpp, EngineWebMessaging.cpp, EnginePrint.cpp and
+// EngineTaskManager.cpp hold the rest of the API.
 #include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -14,13 +15,10 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
-#include "engine/EngineNavigationTracker.h"
+#include "engine/EngineConsoleChannel.h"
 #include "engine/EnginePageClient.h"
-#include "engine/EnginePopupWindow.h"
 #include "engine/EngineProfileStore.h"
-#include "engine/EngineResourceFilters.h"
 #include "webview/EventList.h"
 #include "webview/WebView2.h"
 
@@ -29,15 +27,13 @@ class EngineDevTools;
 class EngineDownloads;
 class EngineEnvironment;
 class EngineInputWatch;
+class EngineNavigation;
 class EnginePrintJobs;
 class EnginePage;
-class EngineRequestInterceptor;
+class EngineRequests;
 class EngineSettings;
 class EngineStatusLine;
-class QWebEngineFullScreenRequest;
-class QWebEngineLoadingInfo;
-class QWebEngineNewWindowRequest;
-class QWebEngineUrlRequestInfo;
+class EngineWebResources;
 class QWidget;
 
 class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageClient {
@@ -93,9 +89,8 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
 
   // ---- EnginePageClient ----
   bool PageAcceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) override;
-  EngineDialogAnswer PageScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, const QUrl& origin,
-                                      const QString& message, const QString& defaultText) override;
-  void PageConsoleMessage(const QString& message, const QString& sourceId) override;
+  EngineDialogAnswer PageScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, const QUrl& origin, const QString& message,
+                                      const QString& defaultText) override;
 
   // The page's address as the runtime reports it.
   static QString SourceText(const QUrl& url, const QUrl& stringDocument);
@@ -104,42 +99,16 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
   ~EngineWebView() override;
 
  private:
-  using Navigation = EngineNavigationTracker::Navigation;
-  using FrameNavigation = EngineNavigationTracker::FrameNavigation;
-
   void ConnectPage();
   void ApplySettings();
   // Takes the settings that wait for a navigation (dialogs, DevTools, status bar).
   void ApplyNavigationSettings();
 
-  // navigation
-  bool RecentUserGesture() const;
-  bool RaiseStarting(const Navigation& nav);
-  bool RaiseFrameStarting(const FrameNavigation& frame, bool userInitiated);
-  void CompleteNavigation(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status);
-  void CompleteFrame(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status);
-  void RaiseContentLoading(bool errorPage);
-  void RaiseHistoryChanged();
-  void RaiseHistoryIfChanged();
-  void OnLoadingChanged(const QWebEngineLoadingInfo& info);
-  void OnUrlChanged(const QUrl& url);
-  void OnProbeMessage(const QString& kind, const QString& href);
-  void CrashPageProcess();
-
-  // requests
-  void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
-  void OnFeaturePermissionRequested(const QUrl& origin, QWebEnginePage::Feature feature);
-  void OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
-  void OnFullScreenRequested(QWebEngineFullScreenRequest request);
-
-  // resources
-  void OnInterceptRequest(QWebEngineUrlRequestInfo& info);
-
   // printing; the jobs are made on first use
   EnginePrintJobs* PrintJobs();
 
-  // web messages; true when the console message was one
-  bool OnWebMessageConsole(const QString& message);
+  // a web message the page posted
+  void OnWebMessage(const QString& body);
 
   ComPtr<EngineEnvironment> environment_;
   std::shared_ptr<EngineProfileStore::Handle> profile_;
@@ -148,27 +117,23 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
   QObject* context_ = nullptr;
   QPointer<QWebEngineView> view_;
   EnginePage* page_ = nullptr;
-  EngineRequestInterceptor* interceptor_ = nullptr;
   EngineInputWatch* inputWatch_ = nullptr;
   EngineStatusLine* statusLine_ = nullptr;
   ComPtr<EngineSettings> settings_;
   // The settings as of the last navigation start: they apply from there on.
-  bool defaultDialogs_ = true;
   bool devToolsEnabled_ = true;
   bool statusBarEnabled_ = true;
-  QString webMessageNonce_;
-  std::vector<QPointer<EnginePopupWindow>> popups_;
   // PDF prints and print dialogs under way; made on first use.
   std::unique_ptr<EnginePrintJobs> printJobs_;
 
-  bool fullScreen_ = false;
-  // The page's process ended and no other has served it since: its failure
-  // has been reported.
-  bool processLost_ = false;
-
-  // Each concern keeps its own state in a helper of its own.
-  EngineNavigationTracker navigation_;
-  EngineResourceFilters filters_;
+  // The reports of the engine's scripts in the page.
+  EngineConsoleChannel console_;
+  // Each concern keeps its own state in a helper of its own. The helpers
+  // stay until the web view goes (a handler they raise may close it), but
+  // are detached from the page when it closes.
+  std::unique_ptr<EngineWebResources> resources_;
+  std::unique_ptr<EngineNavigation> navigation_;
+  std::unique_ptr<EngineRequests> requests_;
   std::unique_ptr<EngineCaptureQueue> captures_;
   std::unique_ptr<EngineDevTools> devTools_;
   WebViewEventLists events_;
