@@ -175,6 +175,8 @@ class EngineDownload : public QObject {
     });
     connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this] { Progress(); });
     connect(request, &QWebEngineDownloadRequest::stateChanged, this, [this] { StateChanged(); });
+    // The state turns before the request counts as finished.
+    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, [this] { StateChanged(); });
     request->setDownloadDirectory(QFileInfo(staging_).absolutePath());
     request->setDownloadFileName(QFileInfo(staging_).fileName());
     request->accept();
