@@ -1,6 +1,6 @@
 // The Tool menu: each command notes what the next script result is for and
 // asks the page for it; the answer comes back through EdgeBrowserExecuteScript.
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "ui/EdgeBrowser.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The main window's construction, its form resource, closing and destruction.
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 #include "base/Path.h"
 #include "winapi/Windows.h"
 

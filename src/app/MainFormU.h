@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "AppConfig.h"
+#include "app/AppConfig.h"
 #include "base/String.h"
 #include "ui/Form.h"
 #include "ui/ShortCut.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <sstream>
 
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 #include "support/HttpServer.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDialogs.h"

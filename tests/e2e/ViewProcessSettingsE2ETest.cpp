@@ -15,8 +15,8 @@
 #include <string>
 
 #include "E2EWindow.h"
-#include "MainFormComponents.h"
 #include "ViewClick.h"
+#include "app/MainFormComponents.h"
 #include "support/Readers.h"
 
 namespace {
