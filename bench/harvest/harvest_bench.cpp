@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "ImageServer.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -53,12 +54,7 @@ double MsSince(Clock::time_point start) {
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
                std::chrono::microseconds step = std::chrono::microseconds(200)) {
-  const auto end = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(step);
-  }
-  return true;
+  return WaitFor(done, limit, [step] { std::this_thread::sleep_for(step); });
 }
 
 // --- The images: 1x1 PNGs padded to 20 KB with a private chunk, so that the

@@ -13,6 +13,7 @@
 #include "base/Resources.h"
 #include "qt/QtText.h"
 #include "ui/HandlerGuard_p.h"
+#include "ui/KeyPress_p.h"
 
 namespace {
 class MemoWidget : public QPlainTextEdit {
@@ -23,16 +24,7 @@ class MemoWidget : public QPlainTextEdit {
   void keyPressEvent(QKeyEvent* e) override {
     if (owner_->Destroying()) return QPlainTextEdit::keyPressEvent(e);
     TMemo::FlushWaitingLines();
-    char16_t key = 0, original = 0;
-    if (!RunKeyPress(owner_->OnKeyPress, owner_, e, key, original)) {
-      e->accept();
-      return;
-    }
-    if (key != original && key >= 0x20) {
-      insertPlainText(QString(QChar(key)));
-      e->accept();
-      return;
-    }
+    if (TakeKeyPress(owner_->OnKeyPress, owner_, e, [this](const QString& s) { insertPlainText(s); })) return;
     QPlainTextEdit::keyPressEvent(e);
   }
 

@@ -176,9 +176,6 @@ bool QtDialogService::ExecuteFileDialog(const TFileDialogRequest& Request, Strin
   QString suffix = ToQString(Request.DefaultExt);
   while (suffix.startsWith(u'*') || suffix.startsWith(u'.')) suffix.remove(0, 1);
   if (save && !suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
-  QStringList filters = dialog.nameFilters();
-  if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
-    dialog.selectNameFilter(filters[Request.FilterIndex - 1]);
   if (!FileName.empty()) dialog.selectFile(ToQString(FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FileName = FromQString(dialog.selectedFiles().front());
