@@ -251,27 +251,6 @@ void TEdgeBrowserMainForm::BuildMainMenu() {
   SetMenu(MainMenu);
 }
 
-void TEdgeBrowserMainForm::BuildToolMenu() {
-  using Self = TEdgeBrowserMainForm;
-  MnDispSource = AddMenuItem(ool1, u"MnDispSource", u"ソースを表示", &Self::MnDispSourceClick);
-  MnSaveImage1 = AddMenuItem(ool1, u"MnSaveImage1", u"表示画像を保存する", &Self::MnSaveImage1Click, scCtrl | 'X');
-  MnGetImages = AddMenuItem(ool1, u"MnGetImages", u"複数画像の取得", &Self::MnGetImagesClick, scCtrl | 'I');
-}
-
-void TEdgeBrowserMainForm::BuildScenarioMenu() {
-  using Self = TEdgeBrowserMainForm;
-  mniScenarioCustomDownload = AddMenuItem(mniScenario, u"mniScenarioCustomDownload", u"Custom Download Experience",
-                                          nullptr);
-  mniScenarioCustomDownloadDeferred =
-      AddMenuItem(mniScenarioCustomDownload, u"mniScenarioCustomDownloadDeferred", u"Use Deferred Download Dialog",
-                  &Self::mniScenarioCustomDownloadDeferredClick);
-  mniScenarioDOMContentLoaded = AddMenuItem(mniScenario, u"mniScenarioDOMContentLoaded", u"DOM Content Loaded",
-                                            &Self::mniScenarioDOMContentLoadedClick);
-  mniScenarioNavigateWithWebResourceRequest =
-      AddMenuItem(mniScenario, u"mniScenarioNavigateWithWebResourceRequest", u"NavigateWithWebResourceRequest",
-                  &Self::mniScenarioNavigateWithWebResourceRequestClick);
-}
-
 void TEdgeBrowserMainForm::BuildDialogs() {
   dlgSaveScreenshot = NewSaveDialog(this, u"dlgSaveScreenshot", u"WebView2_Screenshot.png", u"PNG File|*.png",
                                     u"Screenshot file");

@@ -99,7 +99,7 @@ class FormWidget : public QWidget {
     }
     e->acceptProposedAction();
     QPoint p = form_->client_->mapFrom(this, e->position().toPoint());
-    GuardedCall([&] { form_->SimulateDropFiles(paths, POINT{p.x(), p.y()}); });
+    GuardedCall([&] { form_->DropFiles(paths, POINT{p.x(), p.y()}); });
   }
 
  public:
@@ -387,7 +387,7 @@ void TCustomForm::Dispatch(void*) {}
 
 bool TCustomForm::AcceptsDrops() const { return HandleAllocated() && AcceptsDroppedFiles(Handle()); }
 
-void TCustomForm::SimulateDropFiles(const std::vector<String>& paths, POINT clientPoint) {
+void TCustomForm::DropFiles(const std::vector<String>& paths, POINT clientPoint) {
   TWMDropFiles message;
   message.Msg = WM_DROPFILES;
   message.Drop = CreateDropHandle(paths, clientPoint);

@@ -1,4 +1,4 @@
-#include "webview/EdgeBrowser.h"
+#include "webview/CustomEdgeBrowser.h"
 
 #include "base/Exception.h"
 #include "webview/Callback.h"
