@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(View, TabInFromTheMenuE2E,
                          ::testing::Values(TabInCase{"TabIn", &TEdgeBrowserMainForm::mniViewTabIn, true},
                                            TabInCase{"ReverseTabIn", &TEdgeBrowserMainForm::mniViewReverseTabIn,
                                                      false}),
-                         [](const ::testing::TestParamInfo<TabInCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TabInCase>& p) { return std::string(p.param.name); });
 
 // A command that leaves the focus where it was: the page keeps taking the keys,
 // and gives the focus up to a click elsewhere.

@@ -172,7 +172,7 @@ ComPtr<EngineDevToolsEventReceiver> EngineDevToolsChannel::Receiver(const QStrin
 
 // Events of most domains flow only once the domain is enabled.
 void EngineDevToolsChannel::Enable(const QString& eventName) {
-  const int dot = eventName.indexOf(u'.');
+  const qsizetype dot = eventName.indexOf(u'.');
   if (dot <= 0) return;
   const QString domain = eventName.left(dot);
   if (!installed_ || !enabledDomains_.insert(domain).second) return;
@@ -211,7 +211,7 @@ void EngineDevToolsChannel::OnReport(const QString& message) {
   if (!message.startsWith(prefix_) || message.size() <= prefix_.size()) return;
   const QChar kind = message.at(prefix_.size());
   const QString rest = message.mid(prefix_.size() + 1);
-  const int newline = rest.indexOf(u'\n');
+  const qsizetype newline = rest.indexOf(u'\n');
   if (newline < 0) return;
   const QString head = rest.left(newline);
   QString body = rest.mid(newline + 1);

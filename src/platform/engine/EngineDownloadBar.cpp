@@ -37,8 +37,8 @@ int EngineDownloadBar::AddLine(const QString& text) {
 }
 
 void EngineDownloadBar::SetLine(int line, const QString& text) {
-  if (line < 0 || line >= static_cast<int>(labels_.size()) || !labels_[line]) return;
-  labels_[line]->setText(text);
+  if (line < 0 || line >= static_cast<int>(labels_.size()) || !labels_[static_cast<size_t>(line)]) return;
+  labels_[static_cast<size_t>(line)]->setText(text);
 }
 
 bool EngineDownloadBar::eventFilter(QObject* watched, QEvent* event) {

@@ -23,7 +23,7 @@ bool Parse(const QString& message, const QString& sourceId, QString* kind, QStri
   if (sourceId != QStringLiteral("userscript:") + QString::fromLatin1(kName)) return false;
   if (!message.startsWith(QLatin1String(kPrefix))) return false;
   const QString rest = message.mid(int(sizeof(kPrefix)) - 1);
-  const int colon = rest.indexOf(u':');
+  const qsizetype colon = rest.indexOf(u':');
   if (colon < 0) return false;
   *kind = rest.left(colon);
   *href = rest.mid(colon + 1);

@@ -195,7 +195,7 @@ void EngineTaskManager::Refresh() {
   }
 
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  const double elapsedTicks = (now - lastSampleMs_) / 1000.0 * static_cast<double>(sysconf(_SC_CLK_TCK));
+  const double elapsedTicks = static_cast<double>(now - lastSampleMs_) / 1000.0 * static_cast<double>(sysconf(_SC_CLK_TCK));
   const std::map<pid_t, QStringList> pages = PagesByProcess();
   std::vector<Row> rows;
   std::map<pid_t, qint64> ticks;
@@ -209,7 +209,7 @@ void EngineTaskManager::Refresh() {
     row.memoryKb = memoryKb;
     ticks[pid] = stats[pid].ticks;
     if (auto last = lastTicks_.find(pid); last != lastTicks_.end() && lastSampleMs_ > 0 && elapsedTicks > 0)
-      row.cpuPercent = std::max(0.0, (stats[pid].ticks - last->second) * 100.0 / elapsedTicks);
+      row.cpuPercent = std::max(0.0, static_cast<double>(stats[pid].ticks - last->second) * 100.0 / elapsedTicks);
     rows.push_back(row);
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
@@ -223,7 +223,7 @@ void EngineTaskManager::Refresh() {
   const pid_t selected = SelectedPid();
   table_->setRowCount(static_cast<int>(rows.size()));
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    const Row& r = rows[i];
+    const Row& r = rows[static_cast<size_t>(i)];
     const QString texts[kColumns] = {r.kind, QString::number(r.pid), r.pages.join(QStringLiteral(", ")),
                                      QStringLiteral("%1 K").arg(r.memoryKb),
                                      QString::number(r.cpuPercent, 'f', 1)};
@@ -236,7 +236,7 @@ void EngineTaskManager::Refresh() {
   }
   table_->clearSelection();
   for (int i = 0; i < static_cast<int>(rows.size()); ++i)
-    if (rows[i].pid == selected) table_->selectRow(i);
+    if (rows[static_cast<size_t>(i)].pid == selected) table_->selectRow(i);
   SelectionChanged();
 }
 

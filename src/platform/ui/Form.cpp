@@ -48,7 +48,7 @@ class FormWidget : public QWidget {
     if (e->type() != QEvent::ShortcutOverride || form_->Destroying() || !form_->Menu()) return false;
     if (!IsWidgetOfThisWindow(watched)) return false;
     auto* key = static_cast<QKeyEvent*>(e);
-    const TShortCut sc = TMenuItem::ShortCutOfKey(key->key(), key->modifiers());
+    const TShortCut sc = TMenuItem::ShortCutOfKey(key->key(), static_cast<int>(key->modifiers().toInt()));
     TMenuItem* item = form_->Menu()->FindItem(sc);
     if (!item || !item->TakesShortCut()) return false;
     e->ignore();

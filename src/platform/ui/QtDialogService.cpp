@@ -130,10 +130,10 @@ bool QtDialogService::InputQuery(const String& Caption, const String& Prompt, St
   // The limit is for typing: a longer preset shows whole, and an edit never
   // makes the text longer than the limit or than it has been.
   const QString preset = ToQString(Value);
-  edit->setMaxLength(std::max<int>(InputQueryMaxLength, preset.size()));
+  edit->setMaxLength(std::max<int>(InputQueryMaxLength, static_cast<int>(preset.size())));
   edit->setText(preset);
   QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-    edit->setMaxLength(std::max<int>(InputQueryMaxLength, std::min<int>(edit->maxLength(), text.size())));
+    edit->setMaxLength(std::max<int>(InputQueryMaxLength, std::min<int>(edit->maxLength(), static_cast<int>(text.size()))));
   });
   edit->selectAll();
   QPushButton* ok = dialog.Button(QDialogButtonBox::Ok);
