@@ -51,7 +51,7 @@ bool Run(const std::string& command) { return std::system((command + " >/dev/nul
 
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs) {
   return ::WaitFor(pred, std::chrono::milliseconds(timeoutMs),
-                 [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+                   [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
 }
 
 // The program's windows that the window manager shows (its hint window, a

@@ -195,7 +195,8 @@ void EngineTaskManager::Refresh() {
   }
 
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  const double elapsedTicks = static_cast<double>(now - lastSampleMs_) / 1000.0 * static_cast<double>(sysconf(_SC_CLK_TCK));
+  const double elapsedTicks =
+      static_cast<double>(now - lastSampleMs_) / 1000.0 * static_cast<double>(sysconf(_SC_CLK_TCK));
   const std::map<pid_t, QStringList> pages = PagesByProcess();
   std::vector<Row> rows;
   std::map<pid_t, qint64> ticks;

@@ -133,7 +133,8 @@ bool QtDialogService::InputQuery(const String& Caption, const String& Prompt, St
   edit->setMaxLength(std::max<int>(InputQueryMaxLength, static_cast<int>(preset.size())));
   edit->setText(preset);
   QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-    edit->setMaxLength(std::max<int>(InputQueryMaxLength, std::min<int>(edit->maxLength(), static_cast<int>(text.size()))));
+    edit->setMaxLength(
+        std::max<int>(InputQueryMaxLength, std::min<int>(edit->maxLength(), static_cast<int>(text.size()))));
   });
   edit->selectAll();
   QPushButton* ok = dialog.Button(QDialogButtonBox::Ok);
