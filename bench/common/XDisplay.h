@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/WaitFor.h"
+
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
@@ -28,12 +30,7 @@ inline double MsSince(Clock::time_point start) {
 
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
                       std::chrono::microseconds step = std::chrono::microseconds(200)) {
-  const auto end = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(step);
-  }
-  return true;
+  return WaitFor(done, limit, [step] { std::this_thread::sleep_for(step); });
 }
 
 inline std::string LoadAverage() {

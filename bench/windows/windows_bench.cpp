@@ -21,6 +21,7 @@
 
 #include "common/Processes.h"
 #include "support/HttpServer.h"
+#include "support/WaitFor.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -49,12 +50,8 @@ std::string Output(const std::string& command) {
 bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!pred()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return ::WaitFor(pred, std::chrono::milliseconds(timeoutMs),
+                   [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
 }
 
 // The program's windows that the window manager shows (its hint window, a

@@ -1,7 +1,7 @@
 // A folder (or a file, for its folder) dropped on the output-folder field.
 #include <algorithm>
 
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "base/Path.h"
 #include "ui/Edit.h"
 #include "ui/Panel.h"

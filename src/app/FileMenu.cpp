@@ -1,5 +1,5 @@
 // The File menu: screenshot, page title, runtime version, printing, proxy.
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/EdgeBrowser.h"

@@ -2,7 +2,7 @@
 // save into the output folder, and the log lines of each step.
 #include <memory>
 
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "base/Exception.h"
 #include "base/Path.h"
 #include "base/Resources.h"

@@ -2,7 +2,7 @@
 // pane, or the walk over the page's image addresses.
 #include <memory>
 
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "base/Exception.h"
 #include "base/Json.h"
 #include "ui/Memo.h"

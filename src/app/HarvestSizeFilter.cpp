@@ -1,6 +1,6 @@
 // The size filter of the displayed-images command: size words in the
 // address, or the larger side of its first "digits x digits" token.
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 
 namespace {
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }

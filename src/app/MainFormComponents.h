@@ -1,7 +1,7 @@
 #pragma once
 // The classes of the main window's components, for code that reaches into
 // the window as a whole (its construction, tests, benchmarks).
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "base/Streams.h"
 #include "net/NetHTTPClient.h"
 #include "net/NetHTTPRequest.h"

@@ -1,5 +1,5 @@
 // The main window's construction, its form resource, closing and destruction.
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 #include "base/Path.h"
 #include "winapi/Windows.h"
 
@@ -249,27 +249,6 @@ void TEdgeBrowserMainForm::BuildMainMenu() {
   BuildViewMenu();
   BuildScenarioMenu();
   SetMenu(MainMenu);
-}
-
-void TEdgeBrowserMainForm::BuildToolMenu() {
-  using Self = TEdgeBrowserMainForm;
-  MnDispSource = AddMenuItem(ool1, u"MnDispSource", u"ソースを表示", &Self::MnDispSourceClick);
-  MnSaveImage1 = AddMenuItem(ool1, u"MnSaveImage1", u"表示画像を保存する", &Self::MnSaveImage1Click, scCtrl | 'X');
-  MnGetImages = AddMenuItem(ool1, u"MnGetImages", u"複数画像の取得", &Self::MnGetImagesClick, scCtrl | 'I');
-}
-
-void TEdgeBrowserMainForm::BuildScenarioMenu() {
-  using Self = TEdgeBrowserMainForm;
-  mniScenarioCustomDownload = AddMenuItem(mniScenario, u"mniScenarioCustomDownload", u"Custom Download Experience",
-                                          nullptr);
-  mniScenarioCustomDownloadDeferred =
-      AddMenuItem(mniScenarioCustomDownload, u"mniScenarioCustomDownloadDeferred", u"Use Deferred Download Dialog",
-                  &Self::mniScenarioCustomDownloadDeferredClick);
-  mniScenarioDOMContentLoaded = AddMenuItem(mniScenario, u"mniScenarioDOMContentLoaded", u"DOM Content Loaded",
-                                            &Self::mniScenarioDOMContentLoadedClick);
-  mniScenarioNavigateWithWebResourceRequest =
-      AddMenuItem(mniScenario, u"mniScenarioNavigateWithWebResourceRequest", u"NavigateWithWebResourceRequest",
-                  &Self::mniScenarioNavigateWithWebResourceRequestClick);
 }
 
 void TEdgeBrowserMainForm::BuildDialogs() {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "AppConfig.h"
+#include "app/AppConfig.h"
 #include "base/String.h"
 #include "ui/Form.h"
 #include "ui/ShortCut.h"
-#include "webview/EdgeBrowser.h"
+#include "webview/CustomEdgeBrowser.h"
 #include "webview/Stream.h"
 #include "winapi/Windows.h"
 

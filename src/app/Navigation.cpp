@@ -1,5 +1,5 @@
 // The address bar and the answers to the web view's navigation events.
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "base/Exception.h"
 #include "base/IdURI.h"
 #include "ui/Application.h"

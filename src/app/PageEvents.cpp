@@ -1,6 +1,6 @@
 // The window kept in step with the page: title, zoom, full screen, the
 // navigation hint, the page's close request, screenshots and DevTools events.
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "ui/Application.h"
 #include "ui/HintWindow.h"
 #include "ui/Screen.h"

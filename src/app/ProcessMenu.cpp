@@ -1,5 +1,5 @@
 // The Process menu: the id of the web view's browser process, and its crash.
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 
 void TEdgeBrowserMainForm::BuildProcessMenu() {
   using Self = TEdgeBrowserMainForm;

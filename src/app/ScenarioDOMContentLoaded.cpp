@@ -1,7 +1,7 @@
 // The DOMContentLoaded scenario: a sample page that gets a blue heading by
 // script as soon as its DOM content has loaded.
-#include "MainFormU.h"
-#include "ScenarioHandlers.h"
+#include "app/MainFormU.h"
+#include "app/ScenarioHandlers.h"
 #include "ui/EdgeBrowser.h"
 
 namespace {

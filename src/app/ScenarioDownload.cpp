@@ -1,8 +1,8 @@
 // The custom download scenario: downloads held back with a deferral, a
 // dialog queued to the main thread that asks for the result path, and the
 // progress of an accepted download in the caption, once.
-#include "MainFormU.h"
-#include "ScenarioHandlers.h"
+#include "app/MainFormU.h"
+#include "app/ScenarioHandlers.h"
 #include "ui/Dialogs.h"
 #include "ui/EdgeBrowser.h"
 #include "ui/Thread.h"

@@ -1,6 +1,6 @@
 // Navigation with a POST request: the user's line is sent to the sample form
 // target as the URL-encoded form field "input".
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "base/Encoding.h"
 #include "base/NetEncoding.h"
 #include "ui/Application.h"

@@ -1,6 +1,6 @@
 // The Script menu: a script of the user's own, DevTools protocol events, the
 // DevTools and task-manager windows.
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "ui/Dialogs.h"
 #include "ui/EdgeBrowser.h"
 #include "ui/MenuItem.h"

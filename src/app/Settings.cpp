@@ -1,7 +1,7 @@
 // The settings file beside the executable: section "Parm1".
 #include <memory>
 
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "base/IniFiles.h"
 #include "base/Path.h"
 #include "ui/Edit.h"

@@ -1,5 +1,5 @@
 // The Settings menu: two switches of the window and three of the web view.
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 
 namespace {
 const String kSettingsCaption = u"Settings change";

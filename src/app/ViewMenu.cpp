@@ -1,6 +1,6 @@
 // The View menu: the web view's bounds, the share of the control it covers,
 // its zoom, and the keyboard focus into it or past it.
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 
 namespace {
 constexpr double kArea25 = 0.5;

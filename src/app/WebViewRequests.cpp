@@ -1,6 +1,6 @@
 // The answers to what the web view asks of its host: new windows,
 // permissions, a dead browser process, script dialogs and blocked images.
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/EdgeBrowser.h"

@@ -1,6 +1,6 @@
 // The Window menu: drop the web view and create it again (also from another
 // engine folder), close this window, open a further one.
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 #include "base/Path.h"
 #include "winapi/Windows.h"
 

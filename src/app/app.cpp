@@ -1,6 +1,6 @@
-#include "app.h"
+#include "app/app.h"
 
-#include "MainFormU.h"
+#include "app/MainFormU.h"
 #include "base/Exception.h"
 #include "ui/Application.h"
 

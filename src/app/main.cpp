@@ -1,8 +1,8 @@
 // Chooses the real web-view runtime and runs the program.
 #include <cstdlib>
 
-#include "MainFormU.h"
-#include "app.h"
+#include "app/MainFormU.h"
+#include "app/app.h"
 #include "engine/QtWebEngineRuntime.h"
 #include "ui/Application.h"
 

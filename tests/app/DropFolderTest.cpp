@@ -81,12 +81,12 @@ TEST_F(DropFolderTest, WhatTheFieldTakes) {
       {"first item gone", {gone, folder}, u"before"},
       {"nothing dropped", {}, u"before"},
   };
-  for (bool viaSimulate : {true, false}) {
+  for (bool viaDrop : {true, false}) {
     for (const Row& row : rows) {
-      SCOPED_TRACE(testing::Message() << row.name << (viaSimulate ? " (simulated drop)" : " (dispatch)"));
+      SCOPED_TRACE(testing::Message() << row.name << (viaDrop ? " (drop)" : " (dispatch)"));
       form->EdOutpFolder->SetText(u"before");
-      if (viaSimulate)
-        form->SimulateDropFiles(row.items, Inside());
+      if (viaDrop)
+        form->DropFiles(row.items, Inside());
       else
         DispatchDrop(row.items, Inside());
       EXPECT_EQ(form->EdOutpFolder->Text(), row.expected);
@@ -119,7 +119,7 @@ TEST_F(DropFolderTest, DropPointAgainstTheFieldsEdges) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     form->EdOutpFolder->SetText(u"before");
-    form->SimulateDropFiles({folder}, row.point);
+    form->DropFiles({folder}, row.point);
     EXPECT_EQ(form->EdOutpFolder->Text(), row.taken ? folder : String(u"before"));
   }
 }
@@ -144,7 +144,7 @@ TEST_F(DropFolderTest, LongPathIsCutTo260AndTestedAsCut) {
   ASSERT_EQ(deep.back(), u'd');
   TDirectory::CreateDirectory(deep);
   const String longer = deep + u"/inner/file.png";
-  form->SimulateDropFiles({longer}, Inside());
+  form->DropFiles({longer}, Inside());
   EXPECT_EQ(form->EdOutpFolder->Text(), deep);
 }
 

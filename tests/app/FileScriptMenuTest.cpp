@@ -82,11 +82,11 @@ TEST_F(FileScriptMenuTest, SaveDialogsCarryTheirProperties) {
     const char16_t* filter;
     const char16_t* title;
   };
-  const Dialog dialogs[] = {
+  const Dialog saveDialogs[] = {
       {form->dlgSaveScreenshot, u"WebView2_Screenshot.png", u"PNG File|*.png", u"Screenshot file"},
       {form->dlgPrintToPDF, u"print.pdf", u"PDF File|*.pdf", u"Print to PDF file"},
   };
-  for (const Dialog& d : dialogs) {
+  for (const Dialog& d : saveDialogs) {
     SCOPED_TRACE(ToUtf8(d.title));
     EXPECT_EQ(d.dialog->FileName(), d.fileName);
     EXPECT_EQ(d.dialog->Filter(), d.filter);

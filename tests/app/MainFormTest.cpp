@@ -6,7 +6,10 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "app/app.h"
 #include "support/AppFixture.h"
+#include "support/OwnApplication.h"
+#include "ui/Thread.h"
 
 namespace {
 class MainFormTest : public AppTest {
@@ -16,6 +19,35 @@ class MainFormTest : public AppTest {
     WriteIni("[Parm1]\r\nUrlStr=http://127.0.0.1:9/\r\n");
   }
 };
+
+// The entry: the main window carries the program's task-bar button, the
+// first form made is the main window, and closing it ends the loop with 0.
+TEST_F(MainFormTest, EntryPutsTheMainWindowOnTheTaskBarAndRunsUntilItCloses) {
+  OwnApplication own(Dir() + u"/tarnwick");
+  bool onTaskBar = false;
+  TCustomForm* mainForm = nullptr;
+  TThread::ForceQueue(nullptr, [&] {
+    onTaskBar = own.app.MainFormOnTaskBar();
+    mainForm = own.app.MainForm();
+    runtime.Pump();
+    if (mainForm) mainForm->Close();
+  });
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_TRUE(onTaskBar);
+  ASSERT_NE(mainForm, nullptr);
+  EXPECT_EQ(mainForm, EdgeBrowserMainForm);
+  EXPECT_TRUE(own.app.Terminated());
+  EXPECT_TRUE(own.dialogs->Records().empty());
+  EdgeBrowserMainForm = nullptr;
+}
+
+// The form leaves the two print-completion events of the control unbound.
+TEST_F(MainFormTest, PrintCompletionEventsStayUnbound) {
+  TEdgeBrowserMainForm* form = NewWindow();
+  EXPECT_FALSE(form->EdgeBrowser->OnPrintToPDFCompleted);
+  EXPECT_FALSE(form->EdgeBrowser->OnPrintCompleted);
+  EXPECT_TRUE(form->EdgeBrowser->OnCapturePreviewCompleted) << "a bound event of the same kind, for contrast";
+}
 
 TEST_F(MainFormTest, ConstructorPreparesTheWebViewAndTheWindow) {
   std::vector<UINT> timerPeriods = TimerPeriodsGranted();

@@ -253,7 +253,9 @@ TEST_F(NavigationTest, DownloadLeavesThePageOnShowInTheFieldAndTheSettings) {
     }
     wv->RaiseNavigationCompleted(false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
     if (c.scenario && !c.answerFirst) QCoreApplication::processEvents();
-    if (c.scenario) EXPECT_EQ(dialogs->Count(Kind::InputQuery), 1);
+    if (c.scenario) {
+      EXPECT_EQ(dialogs->Count(Kind::InputQuery), 1);
+    }
     EXPECT_EQ(form->edtAddress->Text(), page);
     form->SaveSettings();
     EXPECT_NE(ReadIni().find("UrlStr=" + ToUtf8(page) + "\r\n"), std::string::npos) << ReadIni();

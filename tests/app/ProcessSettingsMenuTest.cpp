@@ -5,7 +5,7 @@
 
 #include <QAction>
 
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 #include "support/AppFixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // and zoom items, the focus commands.
 #include <gtest/gtest.h>
 
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 #include "support/AppFixture.h"
 
 namespace {

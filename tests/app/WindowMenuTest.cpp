@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 #include "support/AppFixture.h"
 #include "support/OwnApplication.h"
 

@@ -137,7 +137,9 @@ TEST(MoveWholeFile, MovesTheWholeFileOrChangesNothing) {
     fs::remove(c.to);
     if (c.old) WriteBytes(c.to, c.old);
     if (c.folder) fs::create_directories(c.to);
-    if (c.full) ASSERT_TRUE(disk.Fill());
+    if (c.full) {
+      ASSERT_TRUE(disk.Fill());
+    }
     ASSERT_EQ(::chmod(from.c_str(), 0600), 0);
     if (!c.error) {
       MoveWholeFile(FromUtf8(from), FromUtf8(c.to));
@@ -157,12 +159,16 @@ TEST(MoveWholeFile, MovesTheWholeFileOrChangesNothing) {
         EXPECT_EQ(e.Message(), u"Cannot create file \"" + FromUtf8(c.to) + u"\". " + FromUtf8(c.error));
       }
       EXPECT_EQ(ReadBytes(from), content) << "the file is where it was";
-      if (c.old) EXPECT_EQ(ReadBytes(c.to), c.old);
-      if (c.folder) EXPECT_TRUE(fs::is_directory(c.to));
+      if (c.old) {
+        EXPECT_EQ(ReadBytes(c.to), c.old);
+      }
+      if (c.folder) {
+        EXPECT_TRUE(fs::is_directory(c.to));
+      }
     }
     disk.Free();
     // No copy is left half-way in either folder.
-    for (const std::string folder : {disk.Path(), dir.Path("")})
+    for (const std::string& folder : {disk.Path(), dir.Path("")})
       for (const auto& name : Names(folder)) EXPECT_EQ(name.find(".~save"), std::string::npos) << name;
     fs::remove(from);
   }

@@ -8,27 +8,16 @@
 #include <iterator>
 #include <string>
 
+#include "../support/TempFolder.h"
 #include "base/String.h"
 
-class TempDir {
+class TempDir : public TempFolder {
  public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tarnwick-base-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = tmpl;
+  TempDir() : TempFolder("tarnwick-base") {
+    if (!*this) ADD_FAILURE() << "mkdtemp failed";
   }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
+  using TempFolder::Path;
   String Name(const std::string& name) const { return FromUtf8(Path(name)); }
-
- private:
-  std::filesystem::path path_;
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {

@@ -16,10 +16,11 @@
 #include <optional>
 #include <sstream>
 
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 #include "support/HttpServer.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WaitFor.h"
 #include "webview/Callback.h"
 #include "winapi/Module.h"
 
@@ -63,14 +64,10 @@ class EngineWindowTest : public ::testing::Test {
 
   // Runs the event loop until pred holds or the time is up.
   static bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-      if (t.elapsed() > timeoutMs) return false;
+    return ::WaitFor(pred, std::chrono::milliseconds(timeoutMs), [] {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       QThread::msleep(5);
-    }
-    return true;
+    });
   }
   static void Spin(int ms) {
     WaitFor([] { return false; }, ms);

@@ -193,13 +193,13 @@ TEST_F(HarvestE2E, ShowSourcePutsTheLiveSourceIntoTheLog) {
 // (Qt alone lays such a line out in time in the square of its length), and
 // the window takes a key at once.
 TEST_F(HarvestE2E, ShowSourceOfALongUnbreakableLine) {
-  auto page = [](bool spaces) {
+  auto longPage = [](bool spaces) {
     std::string line;
     for (int i = 0; i < 100000; ++i) line += spaces ? "abcdefghi " : "abcdefghij";
     return "<!DOCTYPE html><html><head><title>Long</title></head><body>\n<p>" + line + "</p>\n</body></html>";
   };
-  server.ServeBytes("/words", page(true), "text/html");
-  server.ServeBytes("/long", page(false), "text/html");
+  server.ServeBytes("/words", longPage(true), "text/html");
+  server.ServeBytes("/long", longPage(false), "text/html");
   // The time from the command to its result handled, and the pane's text
   // against the live source (the document's lines in CR LF).
   auto show = [&](const std::string& path) -> qint64 {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "E2EWindow.h"
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 #include "support/FullDisk.h"
 #include "support/Readers.h"
 #include "support/ScopedValue.h"

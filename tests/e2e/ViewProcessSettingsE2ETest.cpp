@@ -16,8 +16,8 @@
 #include <string>
 
 #include "E2EWindow.h"
-#include "MainFormComponents.h"
 #include "ViewClick.h"
+#include "app/MainFormComponents.h"
 #include "support/Readers.h"
 
 namespace {
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(View, TabInFromTheMenuE2E,
                          ::testing::Values(TabInCase{"TabIn", &TEdgeBrowserMainForm::mniViewTabIn, true},
                                            TabInCase{"ReverseTabIn", &TEdgeBrowserMainForm::mniViewReverseTabIn,
                                                      false}),
-                         [](const ::testing::TestParamInfo<TabInCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TabInCase>& p) { return std::string(p.param.name); });
 
 // A command that leaves the focus where it was: the page keeps taking the keys,
 // and gives the focus up to a click elsewhere.
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
     Process, CrashAnsweredYesE2E,
     ::testing::Values(CrashCase{"Menu", [](TEdgeBrowserMainForm* f) { f->mniProcessCrashBrowser->Click(); }},
                       CrashCase{"Address", [](TEdgeBrowserMainForm* f) { f->EdgeBrowser->Navigate(u"edge://crash"); }}),
-    [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CrashCase>& param) { return std::string(param.param.name); });
 
 // Each switch of "Toggle Block images" holds from the next image request on:
 // a blocked image fails in the page and never reaches the server.

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "E2EWindow.h"
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 #include "support/OwnApplication.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedRuntime.h"

@@ -132,7 +132,8 @@ void HttpServer::ServeRedirectChain(const std::string& prefix, int hops, std::st
 void HttpServer::ServeSlowBody(const std::string& path, std::string body, int chunks,
                                std::chrono::milliseconds pause) {
   auto data = std::make_shared<std::string>(std::move(body));
-  const size_t piece = std::max<size_t>(1, (data->size() + chunks - 1) / std::max(1, chunks));
+  const size_t parts = static_cast<size_t>(std::max(1, chunks));
+  const size_t piece = std::max<size_t>(1, (data->size() + parts - 1) / parts);
   Get(path, [this, data, piece, pause](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(data->size(), "application/octet-stream",
                              [this, data, piece, pause](size_t offset, size_t, httplib::DataSink& sink) {

@@ -2,8 +2,6 @@
 // A temporary folder that stands for the program's own while a window test
 // runs: the (pretended) executable and so its settings file live there, and
 // the dialogs are scripted. The app and the engine window fixtures share it.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +9,7 @@
 
 #include "support/Readers.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
 #include "winapi/Module.h"
 
 class ProgramFolder {
@@ -18,9 +17,9 @@ class ProgramFolder {
   // Makes the folder under /tmp and points the program at it; false when the
   // folder cannot be made.
   bool Enter(const std::string& prefix) {
-    std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
-    if (!mkdtemp(tmpl.data())) return false;
-    path_ = tmpl;
+    folder_ = std::make_unique<TempFolder>(prefix);
+    if (!*folder_) return false;
+    path_ = folder_->Path();
     const String exe = FromUtf8(path_ + "/tarnwick");
     SetModuleFileNameOverride(exe);
     Application->SetExeName(exe);
@@ -32,8 +31,7 @@ class ProgramFolder {
     Application->SetDialogService(nullptr);
     SetModuleFileNameOverride(String());
     Application->SetExeName(String());
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    folder_.reset();
   }
 
   const std::string& Path() const { return path_; }
@@ -46,6 +44,7 @@ class ProgramFolder {
   std::string ReadIni() const { return ReadFile(std::filesystem::path(IniPath())); }
 
  private:
+  std::unique_ptr<TempFolder> folder_;
   std::string path_;
   std::shared_ptr<ScriptedDialogs> dialogs_;
 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MainFormComponents.h"
+#include "app/MainFormComponents.h"
 
 using Lines = std::vector<String>;
 

@@ -103,24 +103,27 @@ inline void NavigationEventsComeInOrder(RuntimeUnderContract& r) {
   NavigateAndWait(r, address);
   EXPECT_EQ(r.recorder.Names({"title", "history"}),
             (std::vector<std::string>{"starting", "source", "content", "completed"}));
-  const auto& log = r.recorder.log;
-  const RecordedEvent starting = log[r.recorder.IndexOf("starting")];
+  // at() rather than [], so that a missing event fails instead of reading past the log.
+  auto at = [&r](const char* name) -> const RecordedEvent& {
+    return r.recorder.log.at(static_cast<size_t>(r.recorder.IndexOf(name)));
+  };
+  const RecordedEvent starting = at("starting");
   EXPECT_EQ(starting.uri, Utf8(address));
   EXPECT_TRUE(starting.flag) << "the host's navigation is user-initiated";
-  const RecordedEvent& source = log[r.recorder.IndexOf("source")];
+  const RecordedEvent& source = at("source");
   EXPECT_EQ(source.uri, Utf8(address));
   EXPECT_TRUE(source.flag) << "a new document";
-  const RecordedEvent& content = log[r.recorder.IndexOf("content")];
+  const RecordedEvent& content = at("content");
   EXPECT_EQ(content.id, starting.id);
   EXPECT_EQ(content.uri, Utf8(address)) << "get_Source while its content loads";
-  const RecordedEvent& completed = log[r.recorder.IndexOf("completed")];
+  const RecordedEvent& completed = at("completed");
   EXPECT_EQ(completed.id, starting.id);
   EXPECT_TRUE(completed.flag);
 
   // The next navigation has an id of its own.
   r.recorder.log.clear();
   NavigateAndWait(r, r.driver->PageAddress("Second"));
-  EXPECT_NE(r.recorder.log[r.recorder.IndexOf("starting")].id, starting.id);
+  EXPECT_NE(at("starting").id, starting.id);
 }
 
 // A navigation the handler cancels completes, unsuccessfully, and nothing
@@ -256,4 +259,4 @@ TEST_P(RuntimeContract, Holds) { GetParam().run(runtime_); }
 
 #define TARNWICK_RUNTIME_CONTRACT(Prefix)                                                   \
   INSTANTIATE_TEST_SUITE_P(Prefix, RuntimeContract, ::testing::ValuesIn(kRuntimeContract), \
-                           [](const ::testing::TestParamInfo<ContractCase>& info) { return std::string(info.param.name); })
+                           [](const ::testing::TestParamInfo<ContractCase>& param) { return std::string(param.param.name); })

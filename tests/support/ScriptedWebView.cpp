@@ -374,9 +374,8 @@ WebResourceResult ScriptedWebView::RaiseWebResourceRequested(const String& uri,
       // Someone else's object: read what the interface tells.
       ScriptedResponseRecord rec;
       response->get_StatusCode(&rec.statusCode);
-      LPWSTR reason = nullptr;
-      if (SUCCEEDED(response->get_ReasonPhrase(&reason)) && reason) rec.reasonPhrase = reason;
-      CoTaskMemFree(reason);
+      CoTaskMemText reason;
+      if (SUCCEEDED(response->get_ReasonPhrase(&reason))) rec.reasonPhrase = reason.Str();
       ComPtr<IStream> content;
       response->get_Content(&content);
       rec.hasContent = static_cast<bool>(content);
@@ -652,17 +651,12 @@ HRESULT ScriptedWebView::NavigateWithWebResourceRequest(ICoreWebView2WebResource
   if (HRESULT hr = Enter("NavigateWithWebResourceRequest"); FAILED(hr)) return hr;
   if (!request) return Refuse(E_INVALIDARG);
   ScriptedPostedRequest posted;
-  LPWSTR text = nullptr;
-  if (SUCCEEDED(request->get_Uri(&text)) && text) posted.uri = text;
-  CoTaskMemFree(text);
-  text = nullptr;
-  if (SUCCEEDED(request->get_Method(&text)) && text) posted.method = text;
-  CoTaskMemFree(text);
+  CoTaskMemText text;
+  if (SUCCEEDED(request->get_Uri(&text))) posted.uri = text.Str();
+  if (SUCCEEDED(request->get_Method(&text))) posted.method = text.Str();
   ComPtr<ICoreWebView2HttpRequestHeaders> headers;
   if (SUCCEEDED(request->get_Headers(&headers)) && headers) {
-    text = nullptr;
-    if (SUCCEEDED(headers->GetHeader(u"Content-Type", &text)) && text) posted.contentType = text;
-    CoTaskMemFree(text);
+    if (SUCCEEDED(headers->GetHeader(u"Content-Type", &text))) posted.contentType = text.Str();
   }
   // The body is read whole from the stream's start now and never again.
   ComPtr<IStream> content;

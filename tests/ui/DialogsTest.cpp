@@ -13,6 +13,7 @@
 
 #include "UiFixture.h"
 #include "support/ShownDialog.h"
+#include "support/TempFolder.h"
 #include "qt/QtText.h"
 #include "ui/Dialogs.h"
 #include "ui/OpenDialog.h"
@@ -275,9 +276,9 @@ TEST_F(QtDialogsTest, FileDialogFiltersAndSaveWithDefaultExtension) {
   };
   for (const Case& c : cases) EXPECT_EQ(QtDialogService::QtFilter(c.in), c.out);
 
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarnwick-ui-filedialog";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  TempFolder folder("tarnwick-ui-filedialog");
+  ASSERT_TRUE(folder);
+  const std::filesystem::path dir = folder.Path();
   TFileDialogRequest request;
   request.Kind = TFileDialogKind::Save;
   request.Title = u"Save Screenshot";
@@ -301,16 +302,15 @@ TEST_F(QtDialogsTest, FileDialogFiltersAndSaveWithDefaultExtension) {
   EXPECT_EQ(title, QStringLiteral("Save Screenshot"));
   EXPECT_EQ(suffix, QStringLiteral("png"));
   EXPECT_TRUE(saving);
-  std::filesystem::remove_all(dir);
 }
 
 // A name in a folder that does not exist: with ofPathMustExist the dialog
 // says so and stays open, and a name in an existing folder is then taken;
 // without it the name is taken as given.
 TEST_F(QtDialogsTest, FileDialogRefusesANameInAMissingFolderWhenThePathMustExist) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarnwick-ui-pathmustexist";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  TempFolder folder("tarnwick-ui-pathmustexist");
+  ASSERT_TRUE(folder);
+  const std::filesystem::path dir = folder.Path();
   const QString missing = QString::fromStdString((dir / "no-such-folder" / "shot.png").string());
   const QString existing = QString::fromStdString((dir / "shot.png").string());
   struct Case {
@@ -370,7 +370,6 @@ TEST_F(QtDialogsTest, FileDialogRefusesANameInAMissingFolderWhenThePathMustExist
       EXPECT_EQ(name, FromUtf8(missing.toStdString()));
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 class ScriptedDialogsTest : public UiTest {};

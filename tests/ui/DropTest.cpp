@@ -46,10 +46,10 @@ void SendDrop(QWidget* target, const QList<QUrl>& urls, QPoint pos, bool* accept
 
 class DropTest : public UiTest {};
 
-TEST_F(DropTest, SimulatedDropReachesDispatchWithFilesAndPoint) {
+TEST_F(DropTest, DropReachesDispatchWithFilesAndPoint) {
   auto* form = new DropForm(Application);
   int64_t live = LiveDropHandles();
-  form->SimulateDropFiles({u"/tmp/a folder", u"/tmp/b.txt"}, POINT{120, 14});
+  form->DropFiles({u"/tmp/a folder", u"/tmp/b.txt"}, POINT{120, 14});
   ASSERT_EQ(form->messages, (std::vector<UINT>{WM_DROPFILES}));
   EXPECT_EQ(form->files, (std::vector<String>{u"/tmp/a folder", u"/tmp/b.txt"}));
   EXPECT_EQ(form->point.x, 120);

@@ -6,7 +6,7 @@
 
 #include "base/Exception.h"
 #include "support/ScriptedRuntime.h"
-#include "webview/EdgeBrowser.h"
+#include "webview/CustomEdgeBrowser.h"
 
 namespace {
 using State = TBrowserControlState;
@@ -46,6 +46,42 @@ TEST_F(EdgeBrowserTest, NavigateWithoutWebViewCreatesOnceAndOpensTheLastAddress)
   EXPECT_EQ(runtime.LastWebView()->Navigations(), std::vector<String>{u"http://127.0.0.1/second"});
   EXPECT_EQ(runtime.LastWebView()->ParentWindow(), HWND(42));
   EXPECT_TRUE(browser.Navigate(u"http://127.0.0.1/third")) << "with a web view the call navigates at once";
+}
+
+// Each creation builds its environment from the control's properties as they
+// stand then; a creation after a close takes the changed ones.
+TEST_F(EdgeBrowserTest, EachCreationHandsTheControlsPropertiesToTheEnvironment) {
+  struct Row {
+    const char16_t* folder;
+    const char16_t* data;
+    const char16_t* arguments;
+    const char16_t* language;
+    const char16_t* version;
+    bool sso;
+  } rows[] = {
+      {u"/opt/engine", u"/tmp/CustomCache", u"--proxy-server=127.0.0.1:1", u"ja", u"101.0.1210.39", false},
+      {u"", u"/tmp/other", u"", u"en-US", u"", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ToUtf8(row.language));
+    browser.CloseWebView();
+    browser.SetBrowserExecutableFolder(row.folder);
+    browser.SetUserDataFolder(row.data);
+    browser.SetAdditionalBrowserArguments(row.arguments);
+    browser.SetLanguage(row.language);
+    browser.SetTargetCompatibleBrowserVersion(row.version);
+    browser.SetAllowSingleSignOnUsingOSPrimaryAccount(row.sso);
+    ASSERT_TRUE(browser.CreateWebView());
+    const TWebViewEnvironmentOptions* options = runtime.LastEnvironmentRequest();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->BrowserExecutableFolder, row.folder);
+    EXPECT_EQ(options->UserDataFolder, row.data);
+    EXPECT_EQ(options->AdditionalBrowserArguments, row.arguments);
+    EXPECT_EQ(options->Language, row.language);
+    EXPECT_EQ(options->TargetCompatibleBrowserVersion, row.version);
+    EXPECT_EQ(options->AllowSingleSignOnUsingOSPrimaryAccount, row.sso);
+    runtime.Pump();
+  }
 }
 
 TEST_F(EdgeBrowserTest, BlankStartAddressCreatesButOpensNothing) {

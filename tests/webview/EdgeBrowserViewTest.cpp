@@ -5,7 +5,7 @@
 
 #include "base/Exception.h"
 #include "support/ScriptedRuntime.h"
-#include "webview/EdgeBrowser.h"
+#include "webview/CustomEdgeBrowser.h"
 
 namespace {
 

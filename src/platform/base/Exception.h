@@ -10,7 +10,6 @@ class Exception : public std::exception {
  public:
   explicit Exception(String message = String()) : message_(std::move(message)), what_(ToUtf8(message_)) {}
   const String& Message() const { return message_; }
-  void SetMessage(String m) { message_ = std::move(m); what_ = ToUtf8(message_); }
   const char* what() const noexcept override { return what_.c_str(); }
 
  private:

@@ -173,7 +173,7 @@ void WriteWholeFile(const String& name, const void* data, size_t size) {
   std::string temp;
   Fd fd(CreateTemporary(FolderOf(target), temp));
   if (fd.get() < 0) {
-    const int err = errno;
+    err = errno;
     // A folder that takes no new names but holds a writable file: the
     // file can only be rewritten where it stands.
     if (!exists || (err != EACCES && err != EPERM && err != EROFS)) throw fail(err);
@@ -184,9 +184,9 @@ void WriteWholeFile(const String& name, const void* data, size_t size) {
     if (inPlace.Close() != 0) throw fail(errno);
     return;
   }
-  auto discard = [&](int err) {
+  auto discard = [&](int code) {
     ::unlink(temp.c_str());
-    return fail(err);
+    return fail(code);
   };
   if (exists) ::fchmod(fd.get(), st.st_mode & 07777);
   if (!WriteAll(fd.get(), bytes, size, err)) throw discard(err);

@@ -110,7 +110,9 @@ bool IsHexEscape(const std::string& s, size_t i) {
   return true;
 }
 
-unsigned HexValue(const std::string& s, size_t i) { return std::stoul(s.substr(i + 2, 4), nullptr, 16); }
+unsigned HexValue(const std::string& s, size_t i) {
+  return static_cast<unsigned>(std::stoul(s.substr(i + 2, 4), nullptr, 16));
+}
 
 // Pages may hand over strings with lone surrogates ("\ud800"), which the
 // parser refuses; they become U+FFFD instead of failing the whole value.
@@ -176,7 +178,7 @@ int64_t TJSONNumber::AsInt64() const {
 
 TJSONValue* TJSONArray::Items(int index) const {
   if (index < 0 || index >= Count()) return nullptr;
-  return items_[index].get();
+  return items_[static_cast<size_t>(index)].get();
 }
 
 TJSONArray* TJSONArray::Add(TJSONValue* v) {
@@ -195,7 +197,7 @@ String TJSONArray::ToJSON() const {
 
 TJSONPair* TJSONObject::Pairs(int index) const {
   if (index < 0 || index >= Count()) return nullptr;
-  return pairs_[index].get();
+  return pairs_[static_cast<size_t>(index)].get();
 }
 
 TJSONValue* TJSONObject::GetValue(const String& name) const {

@@ -17,7 +17,6 @@ class TJSONValue {
   // "false", "null"; "" for arrays and objects.
   virtual String Value() const { return String(); }
   virtual String ToJSON() const = 0;
-  String ToString() const { return ToJSON(); }
   virtual bool Null() const { return false; }
 };
 

@@ -131,7 +131,7 @@ String FromUtf8(std::string_view s) {
       ++i;
       continue;
     }
-    int len = 0;
+    size_t len = 0;
     char32_t cp = 0;
     char32_t min = 0;
     if (b >= 0xC2 && b <= 0xDF) {
@@ -148,7 +148,7 @@ String FromUtf8(std::string_view s) {
     }
     // Consume the valid continuation bytes; a broken sequence becomes one
     // replacement character and decoding resumes at the offending byte.
-    int k = 1;
+    size_t k = 1;
     for (; k < len && i + k < n && (byte(i + k) & 0xC0) == 0x80; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
     if (k < len || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
       out.push_back(static_cast<char16_t>(kReplacement));

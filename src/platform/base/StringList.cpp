@@ -57,19 +57,19 @@ void TStringList::Clear() { items_.clear(); }
 
 int TStringList::IndexOf(const String& s) const {
   for (int i = 0; i < Count(); ++i) {
-    if (SameText(items_[i], s)) return i;
+    if (SameText(items_[static_cast<size_t>(i)], s)) return i;
   }
   return -1;
 }
 
 const String& TStringList::Strings(int index) const {
   if (index < 0 || index >= Count()) throw ERangeError(Format(SListIndexError, {IntToStr(index)}));
-  return items_[index];
+  return items_[static_cast<size_t>(index)];
 }
 
 void TStringList::SetStrings(int index, const String& s) {
   Strings(index);
-  items_[index] = s;
+  items_[static_cast<size_t>(index)] = s;
 }
 
 String TStringList::Text() const {

@@ -21,18 +21,15 @@ class TStringList {
   void SetStrings(int index, const String& s);
   const String& operator[](int index) const { return Strings(index); }
 
-  // Every line followed by LineBreak(); SetText splits at CR LF, LF or CR.
+  // Every line followed by CR LF; SetText splits at CR LF, LF or CR.
   String Text() const;
   void SetText(const String& text);
-  const String& LineBreak() const { return lineBreak_; }
-  void SetLineBreak(const String& lb) { lineBreak_ = lb; }
 
   char16_t Delimiter() const { return delimiter_; }
   void SetDelimiter(char16_t d) { delimiter_ = d; }
   bool StrictDelimiter() const { return strict_; }
   void SetStrictDelimiter(bool strict) { strict_ = strict; }
   char16_t QuoteChar() const { return quote_; }
-  void SetQuoteChar(char16_t q) { quote_ = q; }
 
   // The items joined by the delimiter; items holding the delimiter or the
   // quote (or, without StrictDelimiter, a blank or control character) quoted.

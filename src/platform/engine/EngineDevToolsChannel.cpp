@@ -176,7 +176,7 @@ ComPtr<EngineDevToolsEventReceiver> EngineDevToolsChannel::Receiver(const QStrin
 
 // Events of most domains flow only once the domain is enabled.
 void EngineDevToolsChannel::Enable(const QString& eventName) {
-  const int dot = eventName.indexOf(u'.');
+  const qsizetype dot = eventName.indexOf(u'.');
   if (dot <= 0) return;
   const QString domain = eventName.left(dot);
   if (!installed_ || !enabledDomains_.insert(domain).second) return;
@@ -215,7 +215,7 @@ void EngineDevToolsChannel::OnReport(const QString& report) {
   if (report.isEmpty()) return;
   const QChar kind = report.at(0);
   const QString rest = report.mid(1);
-  const int newline = rest.indexOf(u'\n');
+  const qsizetype newline = rest.indexOf(u'\n');
   if (newline < 0) return;
   const QString head = rest.left(newline);
   QString body = rest.mid(newline + 1);

@@ -108,7 +108,7 @@ void EngineTaskManager::Show(const std::vector<Row>& rows) {
   const pid_t selected = SelectedPid();
   table_->setRowCount(static_cast<int>(rows.size()));
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    const Row& r = rows[i];
+    const Row& r = rows[static_cast<size_t>(i)];
     const QString texts[kColumns] = {r.kind, QString::number(r.pid), r.pages.join(QStringLiteral(", ")),
                                      QStringLiteral("%1 K").arg(r.memoryKb),
                                      QString::number(r.cpuPercent, 'f', 1)};
@@ -121,7 +121,7 @@ void EngineTaskManager::Show(const std::vector<Row>& rows) {
   }
   table_->clearSelection();
   for (int i = 0; i < static_cast<int>(rows.size()); ++i)
-    if (rows[i].pid == selected) table_->selectRow(i);
+    if (rows[static_cast<size_t>(i)].pid == selected) table_->selectRow(i);
   SelectionChanged();
 }
 

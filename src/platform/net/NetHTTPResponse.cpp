@@ -31,7 +31,7 @@ StringView TrimView(StringView s) {
 String Latin1ToString(const std::string& bytes) {
   String out;
   out.reserve(bytes.size());
-  for (unsigned char c : bytes) out.push_back(static_cast<char16_t>(c));
+  for (char c : bytes) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
   return out;
 }
 

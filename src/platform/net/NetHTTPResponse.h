@@ -23,7 +23,6 @@ class TNetHTTPResponse : public IHTTPResponse {
   void AddHeaderLine(std::string_view line);
   bool HasStatusLine() const { return statusCode_ != 0; }
   void AddContentLength(int64_t n) { contentLength_ += n; }
-  int64_t ContentLength() const { return contentLength_; }
 
  private:
   TStream* content_;

@@ -17,7 +17,7 @@
 #include "ui/HandlerGuard_p.h"
 #include "ui/Memo.h"
 #include "ui/QtDialogService.h"
-#include "webview/EdgeBrowser.h"
+#include "webview/CustomEdgeBrowser.h"
 
 namespace {
 // The library's text for an exception that is not of its own kind.

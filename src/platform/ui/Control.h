@@ -42,7 +42,6 @@ class TControl : public TComponent {
   virtual int ClientHeight() const;
   void SetClientWidth(int w);
   void SetClientHeight(int h);
-  RECT ClientRect() const { return RECT{0, 0, ClientWidth(), ClientHeight()}; }
   POINT ClientToScreen(const POINT& p) const;
   POINT ScreenToClient(const POINT& p) const;
   // SM_CYCAPTION: the title-bar height the style reports; SM_CXSCREEN/SM_CYSCREEN.
@@ -55,7 +54,6 @@ class TControl : public TComponent {
   bool Focused() const;
 
   TFont& Font() { return font_; }
-  TColor Color() const { return color_; }
   void SetColor(TColor c);
   const String& Hint() const { return hint_; }
   void SetHint(const String& h);

@@ -38,12 +38,11 @@ using TOpenOptions = TSet<TOpenOption>;
 enum class TFileDialogKind { Open, Save };
 
 // What a file dialog is asked to show. Filter is the library's
-// "Description|*.ext|Description|*.a;*.b" form; FilterIndex counts from 1.
+// "Description|*.ext|Description|*.a;*.b" form; its first filter is chosen.
 struct TFileDialogRequest {
   TFileDialogKind Kind = TFileDialogKind::Open;
   String Title;
   String Filter;
-  int FilterIndex = 1;
   String DefaultExt;
   String InitialDir;
   TOpenOptions Options;

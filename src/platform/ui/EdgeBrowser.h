@@ -2,7 +2,7 @@
 // The web-view control as a control of the class library: hosts the web view
 // in its widget and keeps it at the widget's size.
 #include "ui/WinControl.h"
-#include "webview/EdgeBrowser.h"
+#include "webview/CustomEdgeBrowser.h"
 
 class TEdgeBrowser : public TWinControl, public TCustomEdgeBrowser {
  public:

@@ -5,21 +5,7 @@
 
 #include "qt/QtText.h"
 #include "ui/HandlerGuard_p.h"
-
-bool RunKeyPress(const std::function<void(TObject*, char16_t&)>& handler, TObject* sender, QKeyEvent* e,
-                 char16_t& replacement, char16_t& original) {
-  QString text = e->text();
-  original = text.isEmpty() ? 0 : text.at(0).unicode();
-  replacement = original;
-  if (!handler || original == 0) return true;
-  bool failed = true;
-  GuardedCall([&] {
-    handler(sender, replacement);
-    failed = false;
-  });
-  // A handler that failed has had its say in the error box; the key is dropped.
-  return !failed && replacement != 0;
-}
+#include "ui/KeyPress_p.h"
 
 namespace {
 class EditWidget : public QLineEdit {
@@ -29,16 +15,7 @@ class EditWidget : public QLineEdit {
  protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (owner_->Destroying()) return QLineEdit::keyPressEvent(e);
-    char16_t key = 0, original = 0;
-    if (!RunKeyPress(owner_->OnKeyPress, owner_, e, key, original)) {
-      e->accept();
-      return;
-    }
-    if (key != original && key >= 0x20) {
-      insert(QString(QChar(key)));
-      e->accept();
-      return;
-    }
+    if (TakeKeyPress(owner_->OnKeyPress, owner_, e, [this](const QString& s) { insert(s); })) return;
     QLineEdit::keyPressEvent(e);
   }
 

@@ -15,16 +15,12 @@ class TFileDialog : public TComponent {
   void SetFileName(const String& v) { fileName_ = v; }
   const String& Filter() const { return request_.Filter; }
   void SetFilter(const String& v) { request_.Filter = v; }
-  int FilterIndex() const { return request_.FilterIndex; }
-  void SetFilterIndex(int v) { request_.FilterIndex = v; }
   TOpenOptions Options() const { return request_.Options; }
   void SetOptions(TOpenOptions v) { request_.Options = v; }
   const String& Title() const { return request_.Title; }
   void SetTitle(const String& v) { request_.Title = v; }
   const String& DefaultExt() const { return request_.DefaultExt; }
   void SetDefaultExt(const String& v) { request_.DefaultExt = v; }
-  const String& InitialDir() const { return request_.InitialDir; }
-  void SetInitialDir(const String& v) { request_.InitialDir = v; }
 
  private:
   TFileDialogRequest request_;

@@ -48,7 +48,7 @@ class FormWidget : public QWidget {
     if (e->type() != QEvent::ShortcutOverride || form_->Destroying() || !form_->Menu()) return false;
     if (!IsWidgetOfThisWindow(watched)) return false;
     auto* key = static_cast<QKeyEvent*>(e);
-    const TShortCut sc = TMenuItem::ShortCutOfKey(key->key(), key->modifiers());
+    const TShortCut sc = TMenuItem::ShortCutOfKey(key->key(), static_cast<int>(key->modifiers().toInt()));
     TMenuItem* item = form_->Menu()->FindItem(sc);
     if (!item || !item->TakesShortCut()) return false;
     e->ignore();
@@ -99,7 +99,7 @@ class FormWidget : public QWidget {
     }
     e->acceptProposedAction();
     QPoint p = form_->client_->mapFrom(this, e->position().toPoint());
-    GuardedCall([&] { form_->SimulateDropFiles(paths, POINT{p.x(), p.y()}); });
+    GuardedCall([&] { form_->DropFiles(paths, POINT{p.x(), p.y()}); });
   }
 
  public:
@@ -387,7 +387,7 @@ void TCustomForm::Dispatch(void*) {}
 
 bool TCustomForm::AcceptsDrops() const { return HandleAllocated() && AcceptsDroppedFiles(Handle()); }
 
-void TCustomForm::SimulateDropFiles(const std::vector<String>& paths, POINT clientPoint) {
+void TCustomForm::DropFiles(const std::vector<String>& paths, POINT clientPoint) {
   TWMDropFiles message;
   message.Msg = WM_DROPFILES;
   message.Drop = CreateDropHandle(paths, clientPoint);

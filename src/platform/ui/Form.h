@@ -66,9 +66,10 @@ class TCustomForm : public TWinControl {
   // The message record whose first field is the message number; the base
   // does nothing. Dropped files arrive here as a TWMDropFiles.
   virtual void Dispatch(void* Message);
-  // The road of a real drop, without a drag: makes the drop handle for the
-  // paths and the point (client coordinates) and dispatches WM_DROPFILES.
-  void SimulateDropFiles(const std::vector<String>& paths, POINT clientPoint);
+  // What a drop of local files does (the form's Qt drop calls it): makes the
+  // drop handle for the paths and the point (client coordinates) and
+  // dispatches WM_DROPFILES.
+  void DropFiles(const std::vector<String>& paths, POINT clientPoint);
 
   TCloseQueryEvent OnCloseQuery;
   TCloseEvent OnClose;

@@ -14,6 +14,7 @@
 #include "base/Resources.h"
 #include "qt/QtText.h"
 #include "ui/HandlerGuard_p.h"
+#include "ui/KeyPress_p.h"
 
 namespace {
 // Qt lays out a block of text in one piece, and in a run without a break
@@ -150,7 +151,7 @@ void AppendText(const QTextDocument* d, int from, int to, QStringView lineBreak,
     const int start = b.position();
     if (start > from && !Continued(b)) out.append(lineBreak);
     const QString t = b.text();
-    const int a = std::max(from - start, 0), e = std::min<int>(to - start, t.size());
+    const int a = std::max(from - start, 0), e = std::min(to - start, static_cast<int>(t.size()));
     if (e > a) out.append(QStringView(t).mid(a, e - a));
   }
 }
@@ -163,16 +164,7 @@ class MemoWidget : public QPlainTextEdit {
   void keyPressEvent(QKeyEvent* e) override {
     if (owner_->Destroying()) return QPlainTextEdit::keyPressEvent(e);
     TMemo::FlushWaitingLines();
-    char16_t key = 0, original = 0;
-    if (!RunKeyPress(owner_->OnKeyPress, owner_, e, key, original)) {
-      e->accept();
-      return;
-    }
-    if (key != original && key >= 0x20) {
-      insertPlainText(QString(QChar(key)));
-      e->accept();
-      return;
-    }
+    if (TakeKeyPress(owner_->OnKeyPress, owner_, e, [this](const QString& s) { insertPlainText(s); })) return;
     if (AcrossSeam(e)) return;
     {
       UserEdit edit(this, e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
@@ -192,9 +184,9 @@ class MemoWidget : public QPlainTextEdit {
     const QTextCursor c = textCursor();
     QString text;
     AppendText(document(), c.selectionStart(), c.selectionEnd(), u"\n", text);
-    auto* data = new QMimeData;
-    data->setText(text);
-    return data;
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    return mime;
   }
 
  private:

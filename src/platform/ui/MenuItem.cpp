@@ -56,9 +56,9 @@ TShortCut TMenuItem::ShortCutOfKey(int qtKey, int qtModifiers) {
   const int vk = VirtualKeyOf(qtKey);
   if (vk == 0) return 0;
   TShortCut sc = static_cast<TShortCut>(vk);
-  if (qtModifiers & Qt::ShiftModifier) sc |= scShift;
-  if (qtModifiers & Qt::ControlModifier) sc |= scCtrl;
-  if (qtModifiers & Qt::AltModifier) sc |= scAlt;
+  if (qtModifiers & static_cast<int>(Qt::ShiftModifier)) sc |= scShift;
+  if (qtModifiers & static_cast<int>(Qt::ControlModifier)) sc |= scCtrl;
+  if (qtModifiers & static_cast<int>(Qt::AltModifier)) sc |= scAlt;
   return sc;
 }
 

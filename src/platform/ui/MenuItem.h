@@ -33,7 +33,7 @@ class TMenuItem : public TComponent {
   void Insert(int index, TMenuItem* item);
   void Remove(TMenuItem* item);
   int Count() const { return static_cast<int>(items_.size()); }
-  TMenuItem* Items(int index) const { return items_.at(index); }
+  TMenuItem* Items(int index) const { return items_.at(static_cast<size_t>(index)); }
   TMenuItem* Parent() const { return parent_; }
   int MenuIndex() const;
 

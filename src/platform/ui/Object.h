@@ -11,15 +11,8 @@ class TObject {
 
   // Runs before the destructor chain starts, while the whole object is alive.
   virtual void BeforeDestruction() {}
-  // BeforeDestruction, then delete. Null-safe through FreeAndNil.
+  // BeforeDestruction, then delete.
   void Free();
 };
-
-template <class T>
-void FreeAndNil(T*& obj) {
-  T* p = obj;
-  obj = nullptr;
-  if (p) p->Free();
-}
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;

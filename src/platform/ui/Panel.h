@@ -6,11 +6,8 @@ class TPanel : public TWinControl {
  public:
   explicit TPanel(TComponent* AOwner);
 
-  TBevelCut BevelOuter() const { return bevelOuter_; }
   void SetBevelOuter(TBevelCut b);
-  TBevelCut BevelInner() const { return bevelInner_; }
   void SetBevelInner(TBevelCut b);
-  int BevelWidth() const { return bevelWidth_; }
   void SetBevelWidth(int w);
   const String& Caption() const { return caption_; }
   void SetCaption(const String& c);

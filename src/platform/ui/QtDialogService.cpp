@@ -130,10 +130,11 @@ bool QtDialogService::InputQuery(const String& Caption, const String& Prompt, St
   // The limit is for typing: a longer preset shows whole, and an edit never
   // makes the text longer than the limit or than it has been.
   const QString preset = ToQString(Value);
-  edit->setMaxLength(std::max<int>(InputQueryMaxLength, preset.size()));
+  edit->setMaxLength(std::max<int>(InputQueryMaxLength, static_cast<int>(preset.size())));
   edit->setText(preset);
   QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-    edit->setMaxLength(std::max<int>(InputQueryMaxLength, std::min<int>(edit->maxLength(), text.size())));
+    edit->setMaxLength(
+        std::max<int>(InputQueryMaxLength, std::min<int>(edit->maxLength(), static_cast<int>(text.size()))));
   });
   edit->selectAll();
   QPushButton* ok = dialog.Button(QDialogButtonBox::Ok);
@@ -176,9 +177,6 @@ bool QtDialogService::ExecuteFileDialog(const TFileDialogRequest& Request, Strin
   QString suffix = ToQString(Request.DefaultExt);
   while (suffix.startsWith(u'*') || suffix.startsWith(u'.')) suffix.remove(0, 1);
   if (save && !suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
-  QStringList filters = dialog.nameFilters();
-  if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
-    dialog.selectNameFilter(filters[Request.FilterIndex - 1]);
   if (!FileName.empty()) dialog.selectFile(ToQString(FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FileName = FromQString(dialog.selectedFiles().front());

@@ -8,7 +8,6 @@ class TSplitter : public TControl {
   explicit TSplitter(TComponent* AOwner);
 
   int MinSize() const { return minSize_; }
-  void SetMinSize(int v) { minSize_ = v; }
 
   // The control the splitter resizes, or null.
   TControl* FindControl() const;

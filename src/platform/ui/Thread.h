@@ -19,5 +19,4 @@ class TThread {
   static void ForceQueue(TThread* AThread, std::function<void()> AMethod, int ADelay = 0);
   // The queue holds its own reference to the procedure until it has run it.
   static void ForceQueue(TThread* AThread, TThreadProcedure* AProc, int ADelay = 0);
-  static void Queue(TThread* AThread, std::function<void()> AMethod) { ForceQueue(AThread, std::move(AMethod)); }
 };

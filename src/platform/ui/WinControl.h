@@ -11,7 +11,7 @@ class TWinControl : public TControl {
 
   // Children in the order they were put on this control.
   int ControlCount() const { return static_cast<int>(controls_.size()); }
-  TControl* Controls(int index) const { return controls_.at(index); }
+  TControl* Controls(int index) const { return controls_.at(static_cast<size_t>(index)); }
 
   // Position among the focusable siblings; changing it shifts the others.
   int TabOrder() const;

@@ -53,11 +53,9 @@ class ComPtr {
   explicit operator bool() const { return p_ != nullptr; }
   // For out-parameters: releases what is held, then hands out the slot.
   T** operator&() { Reset(); return &p_; }
-  T** GetAddressOf() { return &p_; }
   T** ReleaseAndGetAddressOf() { Reset(); return &p_; }
   void Reset() { if (p_) std::exchange(p_, nullptr)->Release(); }
   T* Detach() { return std::exchange(p_, nullptr); }
-  void Attach(T* p) { Reset(); p_ = p; }
   void Swap(ComPtr& o) noexcept { std::swap(p_, o.p_); }
 
   template <class U>
@@ -72,7 +70,6 @@ class ComPtr {
     return r;
   }
   // Takes over a reference that was already counted for us.
-  static ComPtr Adopt(T* p) { ComPtr r; r.p_ = p; return r; }
 
  private:
   T* p_ = nullptr;
@@ -141,10 +138,13 @@ ComPtr<T> Make(A&&... a) {
   return ComPtr<T>(new T(std::forward<A>(a)...));
 }
 
-// Frees a runtime text when it goes out of scope.
+// Frees a runtime text when it goes out of scope: the one way a text that the
+// runtime hands out is taken.
 class CoTaskMemText {
  public:
   CoTaskMemText() = default;
+  // Takes over a text already handed out.
+  explicit CoTaskMemText(LPWSTR adopted) : p_(adopted) {}
   CoTaskMemText(const CoTaskMemText&) = delete;
   CoTaskMemText& operator=(const CoTaskMemText&) = delete;
   ~CoTaskMemText() { CoTaskMemFree(p_); }

@@ -12,7 +12,6 @@ class TInterfacedObject {
   TInterfacedObject() = default;
   TInterfacedObject(const TInterfacedObject&) = delete;
   TInterfacedObject& operator=(const TInterfacedObject&) = delete;
-  ULONG RefCount() const { return refCount_.load(); }
 
  protected:
   virtual ~TInterfacedObject() = default;

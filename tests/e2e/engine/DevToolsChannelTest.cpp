@@ -60,7 +60,7 @@ std::set<int> OwnListeningPorts() {
 class DevToolsChannelTest : public EngineTest {
  protected:
   // Subscribes to an event; returns the token.
-  EventRegistrationToken Subscribe(const char16_t* name, CdpLog* log,
+  EventRegistrationToken Subscribe(const char16_t* name, CdpLog* cdp,
                                    ComPtr<ICoreWebView2DevToolsProtocolEventReceiver>* out = nullptr) {
     ComPtr<ICoreWebView2DevToolsProtocolEventReceiver> receiver;
     EXPECT_EQ(S_OK, webView->GetDevToolsProtocolEventReceiver(name, &receiver));
@@ -69,11 +69,11 @@ class DevToolsChannelTest : public EngineTest {
     if (!receiver) return token;
     EXPECT_EQ(S_OK, receiver->add_DevToolsProtocolEventReceived(
                         Callback<ICoreWebView2DevToolsProtocolEventReceivedEventHandler>(
-                            [this, log](ICoreWebView2* sender, ICoreWebView2DevToolsProtocolEventReceivedEventArgs* a) {
+                            [this, cdp](ICoreWebView2* sender, ICoreWebView2DevToolsProtocolEventReceivedEventArgs* a) {
                               EXPECT_EQ(webView.Get(), sender);
                               LPWSTR json = nullptr;
                               EXPECT_EQ(S_OK, a->get_ParameterObjectAsJson(&json));
-                              log->params.push_back(TakeText(json));
+                              cdp->params.push_back(TakeText(json));
                               return S_OK;
                             })
                             .Get(),

@@ -16,17 +16,15 @@
 
 #include "support/HttpServer.h"
 #include "support/WebViewEventRecorder.h"
+#include "support/TempFolder.h"
+#include "support/WaitFor.h"
 #include "webview/Callback.h"
 #include "webview/WebView2.h"
 
 inline std::string Utf8(const String& s) { return ToUtf8(s); }
 
-// Takes a runtime text and frees it.
-inline std::string TakeText(LPWSTR p) {
-  std::string s = p ? ToUtf8(String(p)) : std::string();
-  CoTaskMemFree(p);
-  return s;
-}
+// Takes a runtime text and frees it, as UTF-8.
+inline std::string TakeText(LPWSTR p) { return ToUtf8(CoTaskMemText(p).Str()); }
 
 inline void Spin(int ms) {
   QElapsedTimer t;
@@ -38,14 +36,10 @@ inline void Spin(int ms) {
 }
 
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > timeoutMs) return false;
+  return WaitFor(done, std::chrono::milliseconds(timeoutMs), [] {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
-  }
-  return true;
+  });
 }
 
 using NavRecord = RecordedEvent;
@@ -53,9 +47,9 @@ using NavRecord = RecordedEvent;
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tarnwick-engine-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
+    temp_ = std::make_unique<TempFolder>("tarnwick-engine-e2e");
+    ASSERT_TRUE(*temp_);
+    folder_ = temp_->Path();
     host_ = new QWidget;
     host_->resize(800, 600);
     host_->show();
@@ -72,8 +66,7 @@ class EngineTest : public ::testing::Test {
     environment = nullptr;
     delete host_;
     Spin(100);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    temp_.reset();
   }
 
   void CreateWebView() {
@@ -145,6 +138,7 @@ class EngineTest : public ::testing::Test {
   static constexpr HRESULT E_PENDING_MARK = static_cast<HRESULT>(0x8000000Au);
 
   HttpServer server;
+  std::unique_ptr<TempFolder> temp_;
   std::string folder_;
   QWidget* host_ = nullptr;
   ComPtr<ICoreWebView2Environment> environment;

@@ -1,4 +1,4 @@
-#include "webview/EdgeBrowser.h"
+#include "webview/CustomEdgeBrowser.h"
 
 #include "base/Exception.h"
 #include "webview/Callback.h"
@@ -11,12 +11,6 @@ std::function<void(std::exception_ptr)>& ExceptionSink() {
 }
 
 bool IsBlank(const String& s) { return Trim(s).empty(); }
-
-String TakeText(LPWSTR p) {
-  String s = p ? String(p) : String();
-  CoTaskMemFree(p);
-  return s;
-}
 }  // namespace
 
 void SetEdgeBrowserExceptionSink(std::function<void(std::exception_ptr)> sink) { ExceptionSink() = std::move(sink); }
@@ -39,29 +33,29 @@ TCustomEdgeBrowser::~TCustomEdgeBrowser() {
 
 String TCustomEdgeBrowser::LocationURL() const {
   if (!webView_) return String();
-  LPWSTR uri = nullptr;
+  CoTaskMemText uri;
   if (FAILED(webView_->get_Source(&uri))) return String();
-  String s = TakeText(uri);
+  String s = uri.Str();
   return SameText(s, u"about:blank") ? String() : s;
 }
 
 String TCustomEdgeBrowser::DocumentTitle() const {
   if (!webView_) return String();
-  LPWSTR title = nullptr;
+  CoTaskMemText title;
   if (FAILED(webView_->get_DocumentTitle(&title))) return String();
-  return TakeText(title);
+  return title.Str();
 }
 
 String TCustomEdgeBrowser::BrowserVersionInfo() const {
-  LPWSTR version = nullptr;
+  CoTaskMemText version;
   if (environment_) {
     if (FAILED(environment_->get_BrowserVersionString(&version))) return String();
-    return TakeText(version);
+    return version.Str();
   }
   String folder = browserExecutableFolder_;
   if (FAILED(GetAvailableCoreWebView2BrowserVersionString(folder.empty() ? nullptr : folder.c_str(), &version)))
     return String();
-  return TakeText(version);
+  return version.Str();
 }
 
 UINT TCustomEdgeBrowser::BrowserProcessID() const {
@@ -206,8 +200,8 @@ void TCustomEdgeBrowser::CloseWebView() {
 void TCustomEdgeBrowser::ReinitializeWebView() {
   String current;
   if (webView_) {
-    LPWSTR uri = nullptr;
-    if (SUCCEEDED(webView_->get_Source(&uri))) current = TakeText(uri);
+    CoTaskMemText uri;
+    if (SUCCEEDED(webView_->get_Source(&uri))) current = uri.Str();
   }
   CloseWebView();
   // An empty page keeps the address recorded before.
@@ -265,9 +259,9 @@ void TCustomEdgeBrowser::SubscribeToCDPEvent(const String& eventName) {
   Subscribe<WebViewEvent::DevToolsProtocolEventReceived>(
       receiver, [this, eventName](auto*, ICoreWebView2DevToolsProtocolEventReceivedEventArgs* args) {
         if (!OnDevToolsProtocolEventReceived) return;
-        LPWSTR json = nullptr;
+        CoTaskMemText json;
         String params;
-        if (args && SUCCEEDED(args->get_ParameterObjectAsJson(&json))) params = TakeText(json);
+        if (args && SUCCEEDED(args->get_ParameterObjectAsJson(&json))) params = json.Str();
         Fire(OnDevToolsProtocolEventReceived, eventName, params);
       });
 }

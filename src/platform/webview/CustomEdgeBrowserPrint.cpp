@@ -2,7 +2,7 @@
 #include "base/Exception.h"
 #include "base/FileStream.h"
 #include "webview/Callback.h"
-#include "webview/EdgeBrowser.h"
+#include "webview/CustomEdgeBrowser.h"
 
 void TCustomEdgeBrowser::CapturePreview(const String& AFileName, TPreviewFormat AFormat) {
   if (!webView_) return;
