@@ -45,13 +45,8 @@ TEST_F(EngineTest, CaptureWaitsForItsOwnPaintReport) {
                                    .toStdString();
     ASSERT_EQ(S_OK, webView->ExecuteScript(FromUtf8(script).c_str(), nullptr));
     TMemoryStream png;
-    auto stream = Make<TStreamAdapter>(&png, soReference);
     HRESULT captured = E_PENDING_MARK;
-    ASSERT_EQ(S_OK, webView->CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG, stream.Get(),
-                                            Callback<ICoreWebView2CapturePreviewCompletedHandler>([&](HRESULT hr) {
-                                              captured = hr;
-                                              return S_OK;
-                                            }).Get()));
+    ASSERT_EQ(S_OK, StartCapture(png, captured));
     ASSERT_TRUE(WaitFor([&] { return captured != E_PENDING_MARK; }));
     ASSERT_EQ(S_OK, captured);
     QImage image;

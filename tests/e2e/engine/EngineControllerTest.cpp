@@ -81,13 +81,8 @@ TEST_F(EngineTest, ControllerPlacesZoomsCapturesAndCloses) {
   EXPECT_EQ((std::vector<double>{2.0, 1.0}), zooms);
 
   TMemoryStream png;
-  auto stream = Make<TStreamAdapter>(&png, soReference);
   HRESULT captured = E_PENDING_MARK;
-  ASSERT_EQ(S_OK, webView->CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG, stream.Get(),
-                                          Callback<ICoreWebView2CapturePreviewCompletedHandler>([&](HRESULT hr) {
-                                            captured = hr;
-                                            return S_OK;
-                                          }).Get()));
+  ASSERT_EQ(S_OK, StartCapture(png, captured));
   EXPECT_EQ(E_PENDING_MARK, captured);
   ASSERT_TRUE(WaitFor([&] { return captured != E_PENDING_MARK; }));
   EXPECT_EQ(S_OK, captured);

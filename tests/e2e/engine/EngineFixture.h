@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Streams.h"
 #include "support/HttpServer.h"
 #include "support/WebViewEventRecorder.h"
 #include "support/TempFolder.h"
@@ -135,6 +136,18 @@ class EngineTest : public ::testing::Test {
     return json;
   }
 
+  // Starts a PNG capture of the view into `png`; `captured` holds
+  // E_PENDING_MARK until the capture completes, then its result.
+  HRESULT StartCapture(TMemoryStream& png, HRESULT& captured) {
+    captured = E_PENDING_MARK;
+    captureStream = Make<TStreamAdapter>(&png, soReference);
+    return webView->CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG, captureStream.Get(),
+                                   Callback<ICoreWebView2CapturePreviewCompletedHandler>([&captured](HRESULT hr) {
+                                     captured = hr;
+                                     return S_OK;
+                                   }).Get());
+  }
+
   static constexpr HRESULT E_PENDING_MARK = static_cast<HRESULT>(0x8000000Au);
 
   HttpServer server;
@@ -144,6 +157,7 @@ class EngineTest : public ::testing::Test {
   ComPtr<ICoreWebView2Environment> environment;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> webView;
+  ComPtr<TStreamAdapter> captureStream;  // of the last StartCapture
   WebViewEventRecorder recorder;
   std::vector<NavRecord>& log = recorder.log;
   std::function<void(ICoreWebView2NavigationStartingEventArgs*)>& onStarting = recorder.onStarting;
