@@ -122,14 +122,19 @@ HRESULT EnginePrintJobs::PrintToPdf(const QString& path, ICoreWebView2PrintSetti
   const QString absolute = QFileInfo(path).absoluteFilePath();
   pdfJobs_.push_back({absolute, ComPtr<ICoreWebView2PrintToPdfCompletedHandler>(handler), PdfMode(absolute)});
   // The background setting reaches the page's process some time after it is
-  // set (a print from the next turn still gets the old value): a script's
-  // round trip through that process brings it there first.
+  // set (a print from the next turn may still get the old value): the
+  // engine sends settings from a timer of its own, started here, so the
+  // script's round trip that goes ahead of the print starts after that
+  // timer has run, and comes back once the page's process has them.
   page_->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, pdf.backgrounds);
   QPointer<QWebEnginePage> page = page_;
-  page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                       [page, absolute, layout = pdf.layout](const QVariant&) {
-                         if (page) page->printToPdf(absolute, layout);
-                       });
+  QTimer::singleShot(0, page_, [page, absolute, layout = pdf.layout] {
+    if (!page) return;
+    page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                        [page, absolute, layout](const QVariant&) {
+                          if (page) page->printToPdf(absolute, layout);
+                        });
+  });
   return S_OK;
 }
 
