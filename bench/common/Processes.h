@@ -49,19 +49,27 @@ inline std::filesystem::path CopyProgram(const std::string& exe, const std::stri
 
 // Starts argv[0] (found on PATH unless the path says where) in a process
 // group of its own, so that Stop reaches its children too; its output goes
-// into `log` (thrown away when empty).
-inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& log = std::string()) {
+// into `log` (thrown away when empty). With `out`, its standard output comes
+// through a pipe whose reading end `out` takes instead.
+inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& log = std::string(), int* out = nullptr) {
+  int pipeFds[2] = {-1, -1};
+  if (out && pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    int out = log.empty() ? open("/dev/null", O_WRONLY) : open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    dup2(out, 1);
-    dup2(out, 2);
+    const int logFd =
+        log.empty() ? open("/dev/null", O_WRONLY) : open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(out ? pipeFds[1] : logFd, 1);
+    dup2(logFd, 2);
     execvp(args[0], args.data());
     _exit(127);
+  }
+  if (out) {
+    close(pipeFds[1]);
+    *out = pipeFds[0];
   }
   return pid;
 }

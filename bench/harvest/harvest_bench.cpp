@@ -43,6 +43,7 @@ using bench::Clock;
 using bench::LoadAverage;
 using bench::Median;
 using bench::MsSince;
+using bench::Spawn;
 using bench::WaitUntil;
 using bench::XSession;
 
@@ -148,32 +149,10 @@ double FloorMs(int port, const std::vector<std::string>& paths) {
 
 // --- Processes.
 
-pid_t Spawn(const std::vector<std::string>& argv, const fs::path& log, int* out = nullptr) {
-  int pipeFds[2] = {-1, -1};
-  if (out && ::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    ::dup2(out ? pipeFds[1] : logFd, 1);
-    ::dup2(logFd, 2);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  if (out) {
-    ::close(pipeFds[1]);
-    *out = pipeFds[0];
-  }
-  return pid;
-}
-
 // Runs the peer and returns the time it reports, or -1.
 double RunPeer(const std::string& peer, const fs::path& urlFile, const fs::path& folder, const fs::path& log) {
   int out = -1;
-  const pid_t pid = Spawn({peer, urlFile.string(), folder.string()}, log, &out);
+  const pid_t pid = Spawn({peer, urlFile.string(), folder.string()}, log.string(), &out);
   if (pid < 0) return -1;
   std::string text;
   char buf[256];
@@ -239,7 +218,7 @@ int main(int argc, char** argv) {
       << "[Parm1]\r\nOutpFolder=" << harvestDir.string() << "\r\nUrlStr=" << server.Url("/") << "\r\n";
 
   std::printf("load average at the start: %s\n", LoadAverage().c_str());
-  const pid_t tarnwick = Spawn({(root / "tarnwick").string()}, root / "tarnwick.log");
+  const pid_t tarnwick = Spawn({(root / "tarnwick").string()}, (root / "tarnwick.log").string());
   int status = 1;
   Window window = 0;
   auto finish = [&] {
@@ -309,7 +288,7 @@ int main(int argc, char** argv) {
   pid_t perf = -1;
   if (const char* command = std::getenv("TARNWICK_BENCH_PERF")) {
     perf = Spawn({"/bin/sh", "-c", std::string("exec ") + command + " -p " + std::to_string(tarnwick)},
-                 root / "perf.log");
+                 (root / "perf.log").string());
     std::this_thread::sleep_for(std::chrono::seconds(2));
   }
   // Round 0 warms both clients, the server and the page cache; it is not counted.
