@@ -124,9 +124,9 @@ class ImageServer {
       const std::string* answer = &kNotFound;
       if (it != routes_.end()) {
         ++it->second->hits;
-        it->second->lastHit = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count();
+        it->second->lastHit =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         answer = &it->second->response;
       }
       in.erase(0, end + 4);

@@ -116,8 +116,8 @@ class XSession {
   // server cannot give them).
   std::vector<unsigned long> Pixels(Window w, int x, int y, int width, int height) {
     std::vector<unsigned long> out;
-    XImage* image = XGetImage(dpy_, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(dpy_, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return out;
     out.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int j = 0; j < height; ++j)

@@ -293,7 +293,7 @@ struct Result {
   bool ok = false;
   double seconds = 0;
   long beforeKiB = 0, aboveKiB = 0;
-  double cpuSeconds = 0;  // of the whole tree, from the click to the file
+  double cpuSeconds = 0;                       // of the whole tree, from the click to the file
   double dialogShown = 0, dialogAnswered = 0;  // seconds after the request
   std::string error;
 };
@@ -409,9 +409,9 @@ Result RunTarnwick(const Setup& s) {
 Result RunMinimal(const Setup& s) {
   const fs::path target = s.out / "minimal.bin";
   s.server->Forget();
-  const pid_t pid = bench::Spawn(
-      {s.minimal.string(), s.server->Url("/"), (s.dir / "minimal-profile").string(), s.out.string(), "minimal.bin"},
-      s.log);
+  const pid_t pid = bench::Spawn({s.minimal.string(), s.server->Url("/"), (s.dir / "minimal-profile").string(),
+                                  s.out.string(), "minimal.bin"},
+                                 s.log);
   const std::string window = WaitForPage(s, pid, "/loaded/files");
   if (window.empty()) {
     bench::Stop(pid);
@@ -514,12 +514,12 @@ int main(int argc, char** argv) {
       }
     }
     const Result &t = results[0], &m = results[1], &c = results[2];
-    std::printf("round %d (%s): tarnwick %.2f s (dialog shown at %.2f s, answered at %.2f s; CPU %.2f s), "
-                "minimal %.2f s (CPU %.2f s), curl %.2f s; above before: tarnwick %ld MB (of %ld), minimal %ld MB "
-                "(of %ld); load %s\n",
-                round + 1, order.c_str(), t.seconds, t.dialogShown, t.dialogAnswered, t.cpuSeconds, m.seconds,
-                m.cpuSeconds, c.seconds, t.aboveKiB / 1024, t.beforeKiB / 1024, m.aboveKiB / 1024,
-                m.beforeKiB / 1024, Load().c_str());
+    std::printf(
+        "round %d (%s): tarnwick %.2f s (dialog shown at %.2f s, answered at %.2f s; CPU %.2f s), "
+        "minimal %.2f s (CPU %.2f s), curl %.2f s; above before: tarnwick %ld MB (of %ld), minimal %ld MB "
+        "(of %ld); load %s\n",
+        round + 1, order.c_str(), t.seconds, t.dialogShown, t.dialogAnswered, t.cpuSeconds, m.seconds, m.cpuSeconds,
+        c.seconds, t.aboveKiB / 1024, t.beforeKiB / 1024, m.aboveKiB / 1024, m.beforeKiB / 1024, Load().c_str());
     std::fflush(stdout);
     if (!t.ok || !m.ok || !c.ok) continue;
     toMinimal.push_back(t.seconds / m.seconds);
@@ -532,16 +532,18 @@ int main(int argc, char** argv) {
   }
   const Spread a = SpreadOf(toMinimal), b = SpreadOf(toCurl), c = SpreadOf(minimalToCurl);
   const Spread mt = SpreadOf(tarnwickAbove), mm = SpreadOf(minimalAbove);
-  std::printf("tarnwick / minimal Qt WebEngine: median %.2f (min %.2f, max %.2f), goal at most 1.10\n", a.median,
-              a.min, a.max);
+  std::printf("tarnwick / minimal Qt WebEngine: median %.2f (min %.2f, max %.2f), goal at most 1.10\n", a.median, a.min,
+              a.max);
   std::printf("tarnwick / curl -o:              median %.2f (min %.2f, max %.2f)\n", b.median, b.min, b.max);
   std::printf("minimal / curl -o:               median %.2f (min %.2f, max %.2f)\n", c.median, c.min, c.max);
-  std::printf("memory above before, engine processes included: tarnwick median %.0f MB (max %.0f), goal at most "
-              "64; minimal median %.0f MB (max %.0f)\n",
-              mt.median, mt.max, mm.median, mm.max);
-  std::printf("CPU time during the download, engine processes included: tarnwick median %.2f s, minimal median "
-              "%.2f s\n",
-              bench::Median(tarnwickCpu), bench::Median(minimalCpu));
+  std::printf(
+      "memory above before, engine processes included: tarnwick median %.0f MB (max %.0f), goal at most "
+      "64; minimal median %.0f MB (max %.0f)\n",
+      mt.median, mt.max, mm.median, mm.max);
+  std::printf(
+      "CPU time during the download, engine processes included: tarnwick median %.2f s, minimal median "
+      "%.2f s\n",
+      bench::Median(tarnwickCpu), bench::Median(minimalCpu));
   std::printf("files identical: %s; load after: %s\n", failed ? "NO (or a run failed)" : "yes", Load().c_str());
   std::error_code ec;
   if (failed) {

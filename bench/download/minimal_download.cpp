@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
     request->setDownloadDirectory(folder);
     request->setDownloadFileName(name);
     QObject::connect(request, &QWebEngineDownloadRequest::isFinishedChanged, [&app, request] {
-      if (request->isFinished())
-        app.exit(request->state() == QWebEngineDownloadRequest::DownloadCompleted ? 0 : 1);
+      if (request->isFinished()) app.exit(request->state() == QWebEngineDownloadRequest::DownloadCompleted ? 0 : 1);
     });
     request->accept();
   });

@@ -229,12 +229,13 @@ int main(int argc, char** argv) {
       ::waitpid(tarnwick, nullptr, 0);
     }
     server.Stop();
-    if (status == 0) fs::remove_all(root);
-    else std::fprintf(stderr, "kept %s for a look (tarnwick.log)\n", root.c_str());
+    if (status == 0)
+      fs::remove_all(root);
+    else
+      std::fprintf(stderr, "kept %s for a look (tarnwick.log)\n", root.c_str());
     return status;
   };
-  if (!WaitUntil([&] { return server.Hits("/loaded") > 0; }, std::chrono::seconds(120),
-                 std::chrono::milliseconds(5)) ||
+  if (!WaitUntil([&] { return server.Hits("/loaded") > 0; }, std::chrono::seconds(120), std::chrono::milliseconds(5)) ||
       !WaitUntil([&] { return (window = display.WindowOf(tarnwick)) != 0; }, std::chrono::seconds(30),
                  std::chrono::milliseconds(20))) {
     std::fprintf(stderr, "the page never loaded in Tarnwick's window\n");
@@ -308,8 +309,10 @@ int main(int argc, char** argv) {
     };
     // The two take turns at going first, so that neither always meets the
     // warmer server and page cache or the quieter machine.
-    if (r % 2 == 0) harvest(), curl();
-    else curl(), harvest();
+    if (r % 2 == 0)
+      harvest(), curl();
+    else
+      curl(), harvest();
     round.floor = FloorMs(server.Port(), paths);
     const Harvest& h = round.harvest;
     if (h.total < 0 || round.curl < 0 || round.floor < 0) {
@@ -319,16 +322,18 @@ int main(int argc, char** argv) {
     }
     const int badHarvest = BadFiles(harvestDir, bodies), badCurl = BadFiles(curlDir, bodies);
     if (badHarvest || badCurl) {
-      std::fprintf(stderr, "round %d: %d of Tarnwick's files and %d of the libcurl loop's differ from what was served\n",
-                   r, badHarvest, badCurl);
+      std::fprintf(stderr,
+                   "round %d: %d of Tarnwick's files and %d of the libcurl loop's differ from what was served\n", r,
+                   badHarvest, badCurl);
       return finish();
     }
     std::printf("round %d%s, %s first: harvest %.1f ms, libcurl loop %.1f ms, ratio %.3f; server floor %.1f ms\n", r,
                 r == 0 ? " (warm-up)" : "", r % 2 == 0 ? "harvest" : "libcurl loop", h.total, round.curl,
                 h.total / round.curl, round.floor);
-    std::printf("  harvest: %.1f to the first request, %.1f batch, %.1f last save, %.1f to the window's answer; "
-                "new connections: harvest %d, libcurl loop %d\n",
-                h.script, h.batch, h.last, h.answer, round.harvestConnections, round.curlConnections);
+    std::printf(
+        "  harvest: %.1f to the first request, %.1f batch, %.1f last save, %.1f to the window's answer; "
+        "new connections: harvest %d, libcurl loop %d\n",
+        h.script, h.batch, h.last, h.answer, round.harvestConnections, round.curlConnections);
     std::fflush(stdout);
     if (r > 0) results.push_back(round);
   }
@@ -345,8 +350,8 @@ int main(int argc, char** argv) {
     floorMs.push_back(r.floor);
   }
   const double floor = Median(floorMs);
-  std::printf("images: %d of %zu bytes, %d rounds after one warm-up, every saved file checked\n", images,
-              kImageBytes, rounds);
+  std::printf("images: %d of %zu bytes, %d rounds after one warm-up, every saved file checked\n", images, kImageBytes,
+              rounds);
   std::printf("harvest through the window (Ctrl+I to the last file and the window answering): median %.1f ms\n",
               Median(harvestMs));
   std::printf("libcurl loop, own process, one easy handle:                  median %.1f ms\n", Median(curlMs));

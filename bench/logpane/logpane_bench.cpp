@@ -190,9 +190,10 @@ int main(int argc, char** argv) {
         totals.clear();
         break;  // a round that never ends would only repeat itself
       }
-      std::printf("%s, round %d: %.0f ms from the key to the text on show and the window's answer "
-                  "(text at %.0f ms); the window stood still for at most %.0f ms\n",
-                  c.name, round, r.total, r.text, r.stall);
+      std::printf(
+          "%s, round %d: %.0f ms from the key to the text on show and the window's answer "
+          "(text at %.0f ms); the window stood still for at most %.0f ms\n",
+          c.name, round, r.total, r.text, r.stall);
       std::fflush(stdout);
       totals.push_back(r.total);
       stalls.push_back(r.stall);

@@ -218,9 +218,10 @@ int main(int argc, char** argv) {
     const Snapshot after = Settled(program);
     const int pingsAfter = PingsWithin(server, 2000);
 
-    std::printf("%d further windows opened and closed in %.1f s (half by Close Window's Ctrl+Q, half by the "
-                "window manager's close)\n",
-                done, seconds);
+    std::printf(
+        "%d further windows opened and closed in %.1f s (half by Close Window's Ctrl+Q, half by the "
+        "window manager's close)\n",
+        done, seconds);
     std::printf("%-8s %9s %9s %9s %9s %9s %6s\n", "MiB", "main RSS", "main PSS", "eng. RSS", "eng. PSS", "total RSS",
                 "eng.");
     Print("before", before);

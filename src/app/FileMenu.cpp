@@ -10,14 +10,14 @@ void TEdgeBrowserMainForm::BuildFileMenu() {
   using Self = TEdgeBrowserMainForm;
   mniFileSaveScreenShot = AddMenuItem(mniFile, u"mniFileSaveScreenShot", u"Save Screenshot",
                                       &Self::mniFileSaveScreenShotClick, scCtrl | 'S');
-  mniFileGetDocumentTitle = AddMenuItem(mniFile, u"mniFileGetDocumentTitle", u"Get Document Title",
-                                        &Self::mniFileGetDocumentTitleClick);
-  mniFileGetBrowserVersion = AddMenuItem(mniFile, u"mniFileGetBrowserVersion", u"Get Browser Version",
-                                         &Self::mniFileGetBrowserVersionClick);
-  mniFilePrintBrowserUI = AddMenuItem(mniFile, u"mniFilePrintBrowserUI", u"Print (browser UI)",
-                                      &Self::mniFilePrintBrowserUIClick);
-  mniFilePrintSystemUI = AddMenuItem(mniFile, u"mniFilePrintSystemUI", u"Print (system UI)",
-                                     &Self::mniFilePrintSystemUIClick);
+  mniFileGetDocumentTitle =
+      AddMenuItem(mniFile, u"mniFileGetDocumentTitle", u"Get Document Title", &Self::mniFileGetDocumentTitleClick);
+  mniFileGetBrowserVersion =
+      AddMenuItem(mniFile, u"mniFileGetBrowserVersion", u"Get Browser Version", &Self::mniFileGetBrowserVersionClick);
+  mniFilePrintBrowserUI =
+      AddMenuItem(mniFile, u"mniFilePrintBrowserUI", u"Print (browser UI)", &Self::mniFilePrintBrowserUIClick);
+  mniFilePrintSystemUI =
+      AddMenuItem(mniFile, u"mniFilePrintSystemUI", u"Print (system UI)", &Self::mniFilePrintSystemUIClick);
   mniFilePrintToPDF = AddMenuItem(mniFile, u"mniFilePrintToPDF", u"Print To PDF", &Self::mniFilePrintToPDFClick);
   mniFileProxyServer = AddMenuItem(mniFile, u"mniFileProxyServer", u"Proxy Server", &Self::mniFileProxyServerClick);
 }
@@ -38,7 +38,9 @@ void TEdgeBrowserMainForm::mniFileGetBrowserVersionClick(TObject*) {
   Application->MessageBox(version, caption, MB_ICONINFORMATION);
 }
 
-void TEdgeBrowserMainForm::mniFilePrintBrowserUIClick(TObject*) { EdgeBrowser->ShowPrintUI(TPrintUIDialogKind::Browser); }
+void TEdgeBrowserMainForm::mniFilePrintBrowserUIClick(TObject*) {
+  EdgeBrowser->ShowPrintUI(TPrintUIDialogKind::Browser);
+}
 
 void TEdgeBrowserMainForm::mniFilePrintSystemUIClick(TObject*) { EdgeBrowser->ShowPrintUI(TPrintUIDialogKind::System); }
 

@@ -73,15 +73,10 @@ void TEdgeBrowserMainForm::HandleScriptResult(const String& Json) {
   } reset{FScriptPurpose};
   Memo1->Clear();
   switch (FScriptPurpose) {
-    case kPurposeShowSource:
-      ShowPageSource(Json);
-      break;
+    case kPurposeShowSource: ShowPageSource(Json); break;
     case kPurposeSaveShownImages:
-    case kPurposeFetchAllImages:
-      WalkImageList(FScriptPurpose, Json);
-      break;
-    default:
-      break;
+    case kPurposeFetchAllImages: WalkImageList(FScriptPurpose, Json); break;
+    default: break;
   }
 }
 

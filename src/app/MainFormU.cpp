@@ -21,7 +21,8 @@ TEdgeBrowserMainForm::TEdgeBrowserMainForm(TComponent* Owner) : TForm(Owner) {
     FFullScreenAllowed = true;
     FBlockImages = false;
     HintWindow = new THintWindow(this);
-    EdgeBrowser->SetUserDataFolder(TPath::Combine(TPath::GetDirectoryName(Application->ExeName()), AppConfig::kUserDataFolderName));
+    EdgeBrowser->SetUserDataFolder(
+        TPath::Combine(TPath::GetDirectoryName(Application->ExeName()), AppConfig::kUserDataFolderName));
     LoadSettings();
     RaiseTimerResolution();
     DragAcceptFiles(Handle(), TRUE);
@@ -252,14 +253,15 @@ void TEdgeBrowserMainForm::BuildMainMenu() {
 }
 
 void TEdgeBrowserMainForm::BuildDialogs() {
-  dlgSaveScreenshot = NewSaveDialog(this, u"dlgSaveScreenshot", u"WebView2_Screenshot.png", u"PNG File|*.png",
-                                    u"Screenshot file");
+  dlgSaveScreenshot =
+      NewSaveDialog(this, u"dlgSaveScreenshot", u"WebView2_Screenshot.png", u"PNG File|*.png", u"Screenshot file");
   dlgPrintToPDF = NewSaveDialog(this, u"dlgPrintToPDF", u"print.pdf", u"PDF File|*.pdf", u"Print to PDF file");
   dlgLocateWebView2Executable = new TOpenDialog(this);
   dlgLocateWebView2Executable->SetName(u"dlgLocateWebView2Executable");
   dlgLocateWebView2Executable->SetDefaultExt(u"*.exe");
   dlgLocateWebView2Executable->SetFileName(u"msedgewebview2.exe");
-  dlgLocateWebView2Executable->SetOptions({ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofShareAware, ofEnableSizing});
+  dlgLocateWebView2Executable->SetOptions(
+      {ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofShareAware, ofEnableSizing});
   dlgLocateWebView2Executable->SetTitle(u"Locate msedgewebview2.exe in a Fixed Distribution Folder");
 }
 

@@ -298,16 +298,16 @@ class TEdgeBrowserMainForm : public TForm {
   // must not put its internal address in the address field. The field shows
   // the refused address instead, also when history brings the page back.
   void StringPageNavigationStarting(const String& Uri);
-  String FBlockedAddress;                          // refused; its page is on the way
-  String FStringPageAddress;                       // what the string page on show stands for
-  std::map<String, String> FStringPageAddresses;   // string page's address -> refused address
+  String FBlockedAddress;                         // refused; its page is on the way
+  String FStringPageAddress;                      // what the string page on show stands for
+  std::map<String, String> FStringPageAddresses;  // string page's address -> refused address
 
   // A navigation that ends without a page of its own (it became a download,
   // or was stopped) gives the field back the address of the page on show,
   // so the settings keep the page, not the file.
   void ShowPageAddress(const String& Address);
-  String FPageAddress;          // what the field showed for the page on show
-  bool FAwaitingPage = false;   // a navigation went on and no page of its own came yet
+  String FPageAddress;         // what the field showed for the page on show
+  bool FAwaitingPage = false;  // a navigation went on and no page of its own came yet
 };
 
 // The first main window, filled in by the application object.

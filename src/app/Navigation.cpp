@@ -118,8 +118,7 @@ void TEdgeBrowserMainForm::StringPageNavigationStarting(const String& Uri) {
   if (!FStringPageAddress.empty()) ShowPageAddress(FStringPageAddress);
 }
 
-void TEdgeBrowserMainForm::EdgeBrowserFrameNavigationStarting(TCustomEdgeBrowser*,
-                                                              TNavigationStartingEventArgs* Args) {
+void TEdgeBrowserMainForm::EdgeBrowserFrameNavigationStarting(TCustomEdgeBrowser*, TNavigationStartingEventArgs* Args) {
   CoTaskMemText uri;
   ICoreWebView2NavigationStartingEventArgs* args = Args->ArgsInterface();
   if (SUCCEEDED(args->get_Uri(&uri)) && IsBlockedDomain(uri.Str())) args->put_Cancel(TRUE);

@@ -3,10 +3,10 @@
 
 void TEdgeBrowserMainForm::BuildProcessMenu() {
   using Self = TEdgeBrowserMainForm;
-  mniProcessBrowserInfo = AddMenuItem(mniProcess, u"mniProcessBrowserInfo", u"Browser Process Info",
-                                      &Self::mniProcessBrowserInfoClick);
-  mniProcessCrashBrowser = AddMenuItem(mniProcess, u"mniProcessCrashBrowser", u"Crash Browser Process",
-                                       &Self::mniProcessCrashBrowserClick);
+  mniProcessBrowserInfo =
+      AddMenuItem(mniProcess, u"mniProcessBrowserInfo", u"Browser Process Info", &Self::mniProcessBrowserInfoClick);
+  mniProcessCrashBrowser =
+      AddMenuItem(mniProcess, u"mniProcessCrashBrowser", u"Crash Browser Process", &Self::mniProcessCrashBrowserClick);
 }
 
 void TEdgeBrowserMainForm::mniProcessBrowserInfoClick(TObject*) {
@@ -14,6 +14,4 @@ void TEdgeBrowserMainForm::mniProcessBrowserInfoClick(TObject*) {
   Application->MessageBox(Format(u"Process ID: %u\n", {UIntToStr(processId)}), u"Process Info", MB_ICONINFORMATION);
 }
 
-void TEdgeBrowserMainForm::mniProcessCrashBrowserClick(TObject*) {
-  EdgeBrowser->Navigate(AppConfig::kBrowserCrashUri);
-}
+void TEdgeBrowserMainForm::mniProcessCrashBrowserClick(TObject*) { EdgeBrowser->Navigate(AppConfig::kBrowserCrashUri); }

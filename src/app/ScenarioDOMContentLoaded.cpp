@@ -27,8 +27,7 @@ const String kAddHeadingScript =
 
 void TEdgeBrowserMainForm::mniScenarioDOMContentLoadedClick(TObject*) {
   // Empty without a web view or when it lacks the interface.
-  ComPtr<ICoreWebView2_2> webView2 =
-      ComPtr<ICoreWebView2>(EdgeBrowser->DefaultInterface()).Query<ICoreWebView2_2>();
+  ComPtr<ICoreWebView2_2> webView2 = ComPtr<ICoreWebView2>(EdgeBrowser->DefaultInterface()).Query<ICoreWebView2_2>();
   if (!webView2) return;
   ComPtr<TDOMContentLoaded> handler(new TDOMContentLoaded(webView2.Get(), &FDOMContentLoadedToken));
   webView2->add_DOMContentLoaded(handler.Get(), &FDOMContentLoadedToken);

@@ -129,8 +129,7 @@ HRESULT TBytesReceivedChanged::Invoke(ICoreWebView2DownloadOperation* Sender, IU
   if (total >= 1) {
     // Whole numbers, so the two decimals are always zeros.
     const INT64 percent = static_cast<INT64>(static_cast<__int128>(received) * 100 / total);
-    FForm->SetCaption(IntToStr(received) + u" of " + IntToStr(total) + u" received (" + IntToStr(percent) +
-                      u".00%)");
+    FForm->SetCaption(IntToStr(received) + u" of " + IntToStr(total) + u" received (" + IntToStr(percent) + u".00%)");
   } else {
     FForm->SetCaption(IntToStr(received) + u" bytes received");
   }

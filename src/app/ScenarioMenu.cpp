@@ -4,8 +4,8 @@
 
 void TEdgeBrowserMainForm::BuildScenarioMenu() {
   using Self = TEdgeBrowserMainForm;
-  mniScenarioCustomDownload = AddMenuItem(mniScenario, u"mniScenarioCustomDownload", u"Custom Download Experience",
-                                          nullptr);
+  mniScenarioCustomDownload =
+      AddMenuItem(mniScenario, u"mniScenarioCustomDownload", u"Custom Download Experience", nullptr);
   mniScenarioCustomDownloadDeferred =
       AddMenuItem(mniScenarioCustomDownload, u"mniScenarioCustomDownloadDeferred", u"Use Deferred Download Dialog",
                   &Self::mniScenarioCustomDownloadDeferredClick);

@@ -52,9 +52,9 @@ void TEdgeBrowserMainForm::mniSettingsToggleDevToolsClick(TObject*) {
   settings->get_AreDevToolsEnabled(&enabled);
   const BOOL wanted = enabled ? FALSE : TRUE;
   settings->put_AreDevToolsEnabled(wanted);
-  Application->MessageBox(
-      Format(u"Dev tools will be %s after the next navigation.", {wanted ? u"enabled" : u"disabled"}),
-      kSettingsCaption, MB_OK);
+  Application->MessageBox(Format(u"Dev tools will be %s after the next navigation.",
+                                 {wanted ? u"enabled" : u"disabled"}),
+                          kSettingsCaption, MB_OK);
 }
 
 void TEdgeBrowserMainForm::mniSettingsToggleBlockImagesClick(TObject*) {
@@ -68,8 +68,7 @@ void TEdgeBrowserMainForm::mniSettingsJavaScriptDialogsDefaultClick(TObject*) {
   if (!settings) return;
   if (DefaultScriptDialogsEnabled(settings)) return;
   settings->put_AreDefaultScriptDialogsEnabled(TRUE);
-  Application->MessageBox(u"Default script dialogs will be used after the next navigation.", kSettingsCaption,
-                          MB_OK);
+  Application->MessageBox(u"Default script dialogs will be used after the next navigation.", kSettingsCaption, MB_OK);
 }
 
 void TEdgeBrowserMainForm::mniSettingsJavaScriptDialogsCustomClick(TObject*) {

@@ -13,24 +13,25 @@ void TEdgeBrowserMainForm::BuildViewMenu() {
   using Self = TEdgeBrowserMainForm;
   mniViewGetBounds = AddMenuItem(mniView, u"mniViewGetBounds", u"Get WebView Bounds", &Self::mniViewGetBoundsClick);
   mniViewWebViewArea = AddMenuItem(mniView, u"mniViewWebViewArea", u"WebView Area", nullptr);
-  mniViewWebViewArea25Percent = AddMenuItem(mniViewWebViewArea, u"mniViewWebViewArea25Percent", u"25%",
-                                            &Self::mniViewWebViewArea25PercentClick);
-  mniViewWebViewArea50Percent = AddMenuItem(mniViewWebViewArea, u"mniViewWebViewArea50Percent", u"50%",
-                                            &Self::mniViewWebViewArea50PercentClick);
-  mniViewWebViewArea75Percent = AddMenuItem(mniViewWebViewArea, u"mniViewWebViewArea75Percent", u"75%",
-                                            &Self::mniViewWebViewArea75PercentClick);
+  mniViewWebViewArea25Percent =
+      AddMenuItem(mniViewWebViewArea, u"mniViewWebViewArea25Percent", u"25%", &Self::mniViewWebViewArea25PercentClick);
+  mniViewWebViewArea50Percent =
+      AddMenuItem(mniViewWebViewArea, u"mniViewWebViewArea50Percent", u"50%", &Self::mniViewWebViewArea50PercentClick);
+  mniViewWebViewArea75Percent =
+      AddMenuItem(mniViewWebViewArea, u"mniViewWebViewArea75Percent", u"75%", &Self::mniViewWebViewArea75PercentClick);
   mniViewWebViewArea100Percent = AddMenuItem(mniViewWebViewArea, u"mniViewWebViewArea100Percent", u"100%",
                                              &Self::mniViewWebViewArea100PercentClick);
   mniViewWebViewZoom = AddMenuItem(mniView, u"mniViewWebViewZoom", u"WebView Zoom", nullptr);
-  mniViewWebViewZoom50Percent = AddMenuItem(mniViewWebViewZoom, u"mniViewWebViewZoom50Percent", u"0.5x",
-                                            &Self::mniViewWebViewZoom50PercentClick);
+  mniViewWebViewZoom50Percent =
+      AddMenuItem(mniViewWebViewZoom, u"mniViewWebViewZoom50Percent", u"0.5x", &Self::mniViewWebViewZoom50PercentClick);
   mniViewWebViewZoom100Percent = AddMenuItem(mniViewWebViewZoom, u"mniViewWebViewZoom100Percent", u"1.0x",
                                              &Self::mniViewWebViewZoom100PercentClick);
   mniViewWebViewZoom200Percent = AddMenuItem(mniViewWebViewZoom, u"mniViewWebViewZoom200Percent", u"2.0x",
                                              &Self::mniViewWebViewZoom200PercentClick);
   mniViewSetFocus = AddMenuItem(mniView, u"mniViewSetFocus", u"Set Focus", &Self::mniViewSetFocusClick);
   mniViewTabIn = AddMenuItem(mniView, u"mniViewTabIn", u"Tab In", &Self::mniViewTabInClick);
-  mniViewReverseTabIn = AddMenuItem(mniView, u"mniViewReverseTabIn", u"Reverse Tab In", &Self::mniViewReverseTabInClick);
+  mniViewReverseTabIn =
+      AddMenuItem(mniView, u"mniViewReverseTabIn", u"Reverse Tab In", &Self::mniViewReverseTabInClick);
 }
 
 void TEdgeBrowserMainForm::mniViewGetBoundsClick(TObject*) {
@@ -39,7 +40,8 @@ void TEdgeBrowserMainForm::mniViewGetBoundsClick(TObject*) {
   RECT bounds{0, 0, 0, 0};
   controller->get_Bounds(&bounds);
   Application->MessageBox(Format(u"Left:\t%d\nTop:\t%d\nRight:\t%d\nBottom:\t%d\n",
-                                 {IntToStr(bounds.left), IntToStr(bounds.top), IntToStr(bounds.right), IntToStr(bounds.bottom)}),
+                                 {IntToStr(bounds.left), IntToStr(bounds.top), IntToStr(bounds.right),
+                                  IntToStr(bounds.bottom)}),
                           u"WebView Bounds", MB_ICONINFORMATION);
 }
 

@@ -34,10 +34,10 @@ void TEdgeBrowserMainForm::EdgeBrowserPermissionRequested(TCustomEdgeBrowser*, T
   if (FAILED(args->get_PermissionKind(&kind))) return;
   if (FAILED(args->get_IsUserInitiated(&userInitiated))) return;
 
-  const String message = u"Do you want to grant permission for " + PermissionKindName(kind) +
-                         u" to the website at " + uri.Str() + u"?\n\n" +
-                         (userInitiated ? u"This request came from a user gesture."
-                                        : u"This request did not come from a user gesture.");
+  const String message =
+      u"Do you want to grant permission for " + PermissionKindName(kind) + u" to the website at " + uri.Str() +
+      u"?\n\n" +
+      (userInitiated ? u"This request came from a user gesture." : u"This request did not come from a user gesture.");
   const int answer = Application->MessageBox(message, u"Permission Request", MB_YESNO | MB_ICONWARNING);
   args->put_State(answer == IDYES ? COREWEBVIEW2_PERMISSION_STATE_ALLOW : COREWEBVIEW2_PERMISSION_STATE_DENY);
 }
@@ -71,8 +71,7 @@ void TEdgeBrowserMainForm::EdgeBrowserScriptDialogOpening(TCustomEdgeBrowser*, T
       break;
     case COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT: {
       String value = defaultText.Str();
-      if (InputQuery(u"Script dialog", text, value) && SUCCEEDED(args->put_ResultText(value.c_str())))
-        args->Accept();
+      if (InputQuery(u"Script dialog", text, value) && SUCCEEDED(args->put_ResultText(value.c_str()))) args->Accept();
       break;
     }
     default:
@@ -81,8 +80,7 @@ void TEdgeBrowserMainForm::EdgeBrowserScriptDialogOpening(TCustomEdgeBrowser*, T
   }
 }
 
-void TEdgeBrowserMainForm::EdgeBrowserWebResourceRequested(TCustomEdgeBrowser*,
-                                                           TWebResourceRequestedEventArgs* Args) {
+void TEdgeBrowserMainForm::EdgeBrowserWebResourceRequested(TCustomEdgeBrowser*, TWebResourceRequestedEventArgs* Args) {
   if (!FBlockImages) return;
   ICoreWebView2WebResourceRequestedEventArgs* args = Args->ArgsInterface();
   COREWEBVIEW2_WEB_RESOURCE_CONTEXT context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;

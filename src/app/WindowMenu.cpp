@@ -6,8 +6,8 @@
 
 void TEdgeBrowserMainForm::BuildWindowMenu() {
   using Self = TEdgeBrowserMainForm;
-  mniWindowCloseWebView =
-      AddMenuItem(mniWindow, u"mniWindowCloseWebView", u"Close WebView", &Self::mniWindowCloseWebViewClick, scCtrl | 'W');
+  mniWindowCloseWebView = AddMenuItem(mniWindow, u"mniWindowCloseWebView", u"Close WebView",
+                                      &Self::mniWindowCloseWebViewClick, scCtrl | 'W');
   mniWindowCreateWebView =
       AddMenuItem(mniWindow, u"mniWindowCreateWebView", u"Create WebView", &Self::mniWindowCreateWebViewClick);
   mniWindowCreateWebViewFixedVersion =

@@ -172,8 +172,9 @@ TEST_F(DropFolderTest, QtDropOfLocalFilesTakesTheFormsRoad) {
   };
   const Row rows[] = {
       {"a folder", {QUrl::fromLocalFile(QString::fromStdU16String(folder))}, folder},
-      {"a file, then a folder", {QUrl::fromLocalFile(QString::fromStdU16String(file)),
-                                 QUrl::fromLocalFile(QString::fromStdU16String(folder))}, other},
+      {"a file, then a folder",
+       {QUrl::fromLocalFile(QString::fromStdU16String(file)), QUrl::fromLocalFile(QString::fromStdU16String(folder))},
+       other},
       {"no local file", {QUrl(QStringLiteral("http://127.0.0.1:1/x"))}, u"before"},
   };
   for (const Row& row : rows) {

@@ -127,6 +127,7 @@ TEST_F(DownloadTest, NothingIsWrittenOutsideTheFolder) {
     String savedAs;
   };
   const String port = FromUtf8(std::to_string(server.Port()));
+  // clang-format off
   const Case cases[] = {
       {Img("ABC?format=../../escaped"), kInvalidPath, u""},
       {Img("ABC?format=/tmp/escaped"), kInvalidPath, u""},
@@ -140,6 +141,7 @@ TEST_F(DownloadTest, NothingIsWrittenOutsideTheFolder) {
       {Img("dir/"), u"エラー: Cannot create file", u""},  // names the folder itself
       {server.UrlW("/redir/R.png"), u"", u"R.png"},      // the name comes from the address asked for
   };
+  // clang-format on
   for (const auto& c : cases) {
     dialogs->ClearRecords();
     const Lines log = Download(c.url);
@@ -248,12 +250,14 @@ TEST_F(DownloadTest, SuccessIsSavedByteForByte) {
     std::string file;
     std::string body;
   };
+  // clang-format off
   const Case cases[] = {{"/e/bytes.bin", "bytes.bin", binary},
                         {"/e/html.png", "html.png", "<html>\xE6\x97\xA5</html>"},
                         {"/e/empty.png", "empty.png", ""},
                         {"/e/accepted.png", "accepted.png", "accepted body"},
                         {"/e/none.png", "none.png", ""},
                         {"/chain/0", "0", "after five hops"}};
+  // clang-format on
   for (const auto& c : cases) {
     const Lines log = Download(server.UrlW(c.path));
     ASSERT_EQ(log.size(), 5u) << c.path;

@@ -66,6 +66,7 @@ TEST_F(HarvestTest, FindSizeTokenTakesTheFirstWholeToken) {
     std::string text;
     std::string token;
   };
+  // clang-format off
   const Case cases[] = {
       {"https://h/img_1200x800.jpg", "1200x800"},
       {"https://h/12x34x56", "12x34"},
@@ -83,6 +84,7 @@ TEST_F(HarvestTest, FindSizeTokenTakesTheFirstWholeToken) {
       {"x1", ""},
       {"1x1", "1x1"},
   };
+  // clang-format on
   // Text around the token changes nothing: every case runs again behind a
   // long prefix and before a long suffix.
   const std::string padding(5000, 'a');
@@ -127,8 +129,7 @@ TEST_F(HarvestTest, FindSizeTokenIsFastForLongDigitRuns) {
   const auto bound = std::chrono::seconds(3);
   const auto start = std::chrono::steady_clock::now();
   int done = 0;
-  for (; done < 1000 && std::chrono::steady_clock::now() - start < bound; ++done)
-    ASSERT_EQ(FindSizeToken(address), "");
+  for (; done < 1000 && std::chrono::steady_clock::now() - start < bound; ++done) ASSERT_EQ(FindSizeToken(address), "");
   EXPECT_EQ(done, 1000) << "searches done within " << bound.count() << " s";
 }
 

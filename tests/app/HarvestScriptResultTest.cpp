@@ -129,8 +129,8 @@ TEST_F(ScriptResultTest, ElementsThatAreNoStringsAreSkipped) {
 TEST_F(ScriptResultTest, FetchAllLogsEveryElement) {
   const String a = Img("a.png"), b = Img("ABC?format=jpg&name=large");
   form->MnGetImages->Click();
-  Answer(JsonList({u"", u"data:image/png;base64,iVBORw0KGgo=", u"HTTP://127.0.0.1/caps.png",
-                   u"blob:http://127.0.0.1/1", a, b, a}));
+  Answer(JsonList(
+      {u"", u"data:image/png;base64,iVBORw0KGgo=", u"HTTP://127.0.0.1/caps.png", u"blob:http://127.0.0.1/1", a, b, a}));
   Lines want{kStart, kEnd, kEnd, kEnd, kEnd};
   Append(want, Block(a, u"a.png", u"", out + u"/a.png"));
   Append(want, Block(b, u"ABC", u"jpg", out + u"/ABC.jpg"));

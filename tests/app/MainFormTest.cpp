@@ -77,8 +77,7 @@ TEST_F(MainFormTest, WindowsCarryTheProgramsIcon) {
   EXPECT_EQ(drawn.size(), QSize(128, 128));
   ASSERT_FALSE(Application->Icon().Empty());
   EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
-  EXPECT_EQ(QGuiApplication::desktopFileName(),
-            QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+  EXPECT_EQ(QGuiApplication::desktopFileName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
   for (TEdgeBrowserMainForm* form : {NewWindow(false), NewWindow(false)}) {
     EXPECT_EQ(form->Icon().Width(), 128);
     const QIcon shown = form->Widget()->windowIcon();
@@ -178,8 +177,8 @@ TEST_F(MainFormTest, FirstShowSizesTheAddressField) {
 
 TEST_F(MainFormTest, MenuBarHasItsEightItemsAndTheToolCommands) {
   TEdgeBrowserMainForm* form = NewWindow(false);
-  const char16_t* captions[] = {u"&File", u"Tool", u"&Script", u"&Window",
-                                u"&Process", u"S&ettings", u"&View", u"S&cenario"};
+  const char16_t* captions[] = {u"&File",    u"Tool",      u"&Script", u"&Window",
+                                u"&Process", u"S&ettings", u"&View",   u"S&cenario"};
   ASSERT_EQ(form->MainMenu->Count(), 8);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(form->MainMenu->Items(i)->Caption(), captions[i]);
   ASSERT_EQ(form->ool1->Count(), 3);

@@ -23,6 +23,7 @@ class NavigationTest : public AppTest {
 };
 
 TEST(BlockedDomain, HostRules) {
+  // clang-format off
   struct Case {
     const char16_t* url;
     bool blocked;
@@ -49,6 +50,7 @@ TEST(BlockedDomain, HostRules) {
       {u"", false},
       {u"http://net/", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(IsBlockedDomain(c.url), c.blocked) << ToUtf8(c.url);
   }
@@ -101,6 +103,7 @@ TEST_F(NavigationTest, EnterNavigatesEvenWhileGoIsDisabled) {
 }
 
 TEST_F(NavigationTest, NavigationStartingOrder) {
+  // clang-format off
   struct Case {
     const char* name;
     const char16_t* uri;
@@ -124,6 +127,7 @@ TEST_F(NavigationTest, NavigationStartingOrder) {
       {"blank page", u"about:blank", true, {}, {FALSE}, nullptr, u"", true},
       {"blank page in capitals", u"ABOUT:BLANK", true, {}, {FALSE}, nullptr, u"ABOUT:BLANK", true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TEdgeBrowserMainForm* form = NewWindow();
@@ -277,8 +281,8 @@ TEST_F(NavigationTest, FrameNavigationIsCancelledSilently) {
   EXPECT_EQ(blocked.cancelWrites, std::vector<BOOL>{TRUE});
   NavStartResult allowed = wv->RaiseNavigationStarting(u"http://127.0.0.1/f", true, {.frame = true});
   EXPECT_TRUE(allowed.cancelWrites.empty()) << "an allowed frame is left untouched";
-  NavStartResult unreadable = wv->RaiseNavigationStarting(u"http://doubleclick.net/", true,
-                                                          {.failGetUri = true, .frame = true});
+  NavStartResult unreadable =
+      wv->RaiseNavigationStarting(u"http://doubleclick.net/", true, {.failGetUri = true, .frame = true});
   EXPECT_TRUE(unreadable.cancelWrites.empty());
   EXPECT_TRUE(wv->NavigatedStrings().empty());
   EXPECT_EQ(form->edtAddress->Text(), u"http://127.0.0.1/page");
@@ -322,8 +326,10 @@ TEST_F(NavigationTest, EachButtonMakesItsOneCall) {
     TToolButton* button;
     const char* call;
   };
+  // clang-format off
   const Row rows[] = {
       {form->tbBack, "GoBack"}, {form->tbForward, "GoForward"}, {form->tbReload, "Reload"}, {form->tbCancel, "Stop"}};
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.call);
     const size_t before = wv->Calls().size();

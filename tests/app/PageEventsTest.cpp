@@ -63,11 +63,13 @@ TEST_F(PageEventsTest, ZoomInCaptionTruncatesPercent) {
     double zoom;
     const char16_t* caption;
   };
+  // clang-format off
   const Row rows[] = {
       {0.5, u"Glimmerdock (Zoom: 50%)"},   {1.0, u"Glimmerdock (Zoom: 100%)"},
       {2.0, u"Glimmerdock (Zoom: 200%)"},  {0.333, u"Glimmerdock (Zoom: 33%)"},
       {1.25, u"Glimmerdock (Zoom: 125%)"}, {0.999, u"Glimmerdock (Zoom: 99%)"},
   };
+  // clang-format on
   TEdgeBrowserMainForm* form = NewWindow();
   ScriptedWebView* wv = WebViewOf(form);
   ASSERT_NE(wv, nullptr);
@@ -96,12 +98,14 @@ TEST_F(PageEventsTest, FullScreenFollowsPermission) {
     TBorderStyle border;
     TWindowState state;
   };
+  // clang-format off
   const Row rows[] = {
       {true, true, bsNone, wsMaximized},
       {true, false, bsSizeable, wsNormal},   // leaving: the state before is not restored
       {false, true, bsSizeable, wsNormal},   // not allowed: normal and bordered, even from maximised
       {false, false, bsSizeable, wsNormal},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "allowed " << row.allowed << " contains " << row.contains);
     TEdgeBrowserMainForm* form = NewWindow();

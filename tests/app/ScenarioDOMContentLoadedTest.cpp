@@ -53,7 +53,8 @@ TEST_F(ScenarioDOMContentLoadedTest, NothingWithoutWebViewOrSecondInterface) {
   bare->mniScenarioDOMContentLoaded->Click();
   EXPECT_EQ(bare->FDOMContentLoadedToken.value, 0);
 
-  for (const char* iid : {"ICoreWebView2_2", "ICoreWebView2_4", "ICoreWebView2_6", "ICoreWebView2_7", "ICoreWebView2_16"})
+  for (const char* iid :
+       {"ICoreWebView2_2", "ICoreWebView2_4", "ICoreWebView2_6", "ICoreWebView2_7", "ICoreWebView2_16"})
     runtime.RemoveInterface(iid);
   TEdgeBrowserMainForm* old = NewWindow();
   ScriptedWebView* w = WebViewOf(old);

@@ -120,9 +120,8 @@ TEST_F(ScenarioDownloadTest, DialogWaitsForTheQueueAndShowsThreeOrFourLines) {
                                         u"Mime type: application/x-iso9660-image\r\n" +
                                         row.sizeLine + kLastLine));
     EXPECT_EQ(dlg->value, u"/home/user/Downloads/big.iso");
-    EXPECT_EQ(r.args->calls,
-              (Calls{"GetDeferral", "put_Handled", "get_DownloadOperation", "get_TotalBytesToReceive", "get_Uri",
-                     "get_MimeType", "get_ResultFilePath(op)", "put_Cancel"}));
+    EXPECT_EQ(r.args->calls, (Calls{"GetDeferral", "put_Handled", "get_DownloadOperation", "get_TotalBytesToReceive",
+                                    "get_Uri", "get_MimeType", "get_ResultFilePath(op)", "put_Cancel"}));
     EXPECT_EQ(r.args->deferral->completions, 1);
   }
 }

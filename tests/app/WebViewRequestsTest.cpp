@@ -62,10 +62,12 @@ TEST_F(WebViewRequestsTest, PermissionQuestionForEveryKind) {
     int kind;
     const char16_t* name;
   };
+  // clang-format off
   const Row rows[] = {{0, u"Unknown resources"},   {1, u"Microphone"},   {2, u"Camera"},
                       {3, u"Geolocation"},         {4, u"Notifications"}, {5, u"Generic Sensors"},
                       {6, u"Clipboard Read"},      {7, u"Unknown resources"}, {42, u"Unknown resources"},
                       {-1, u"Unknown resources"}};
+  // clang-format on
   const String uri = u"http://127.0.0.1:8080/ask?x=%41";
   for (const Row& row : rows) {
     for (bool gesture : {true, false}) {
@@ -80,10 +82,9 @@ TEST_F(WebViewRequestsTest, PermissionQuestionForEveryKind) {
       ASSERT_EQ(dialogs->Records().size(), 1u);
       const auto& box = dialogs->Records()[0];
       EXPECT_EQ(box.kind, Kind::MessageBox);
-      const String expected = String(u"Do you want to grant permission for ") + row.name + u" to the website at " +
-                              uri + u"?\n\n" +
-                              (gesture ? u"This request came from a user gesture."
-                                       : u"This request did not come from a user gesture.");
+      const String expected =
+          String(u"Do you want to grant permission for ") + row.name + u" to the website at " + uri + u"?\n\n" +
+          (gesture ? u"This request came from a user gesture." : u"This request did not come from a user gesture.");
       EXPECT_EQ(box.text, expected);
       EXPECT_EQ(box.caption, u"Permission Request");
       EXPECT_EQ(box.flags, 0x34u);
@@ -143,8 +144,8 @@ TEST_F(WebViewRequestsTest, PermissionFailedReadGivesNoQuestionAndNoAnswer) {
     SCOPED_TRACE(row.name);
     dialogs->QueueAnswer(IDYES);
     const int64_t liveTexts = CoTaskMemLiveBlocks();
-    PermissionResult r = wv->RaisePermissionRequested(u"http://127.0.0.1:1/",
-                                                      COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION, true, row.options);
+    PermissionResult r = wv->RaisePermissionRequested(u"http://127.0.0.1:1/", COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION,
+                                                      true, row.options);
     EXPECT_EQ(CoTaskMemLiveBlocks(), liveTexts);  // the address read before the failure is freed
     EXPECT_EQ(r.calls, row.calls);
     EXPECT_FALSE(r.state.has_value());
@@ -235,24 +236,24 @@ TEST_F(WebViewRequestsTest, ScriptDialogsByKind) {
     return c;
   };
   const Row rows[] = {
-      {"alert", COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, IDOK, false, u"", false,
-       true, Kind::MessageBox, u"Script Dialog", 0x30, false, std::nullopt, reads},
-      {"confirm yes", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, IDYES, false, u"", false,
-       true, Kind::MessageBox, u"Script Dialog", 0x24, true, std::nullopt, with({"Accept"})},
-      {"confirm no", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, IDNO, false, u"", false,
-       true, Kind::MessageBox, u"Script Dialog", 0x24, false, std::nullopt, reads},
-      {"prompt ok", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, 0, true, u"edited ✓", false,
-       true, Kind::InputQuery, u"Script dialog", 0, true, String(u"edited ✓"), with({"put_ResultText", "Accept"})},
-      {"prompt empty", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, 0, true, u"", false,
-       true, Kind::InputQuery, u"Script dialog", 0, true, String(), with({"put_ResultText", "Accept"})},
-      {"prompt cancel", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, 0, false, u"", false,
-       true, Kind::InputQuery, u"Script dialog", 0, false, std::nullopt, reads},
-      {"prompt text refused", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, 0, true, u"x", true,
-       true, Kind::InputQuery, u"Script dialog", 0, false, std::nullopt, with({"put_ResultText"})},
-      {"before unload", COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD, IDYES, true, u"", false,
-       false, Kind::MessageBox, u"", 0, false, std::nullopt, reads},
-      {"unknown kind", static_cast<COREWEBVIEW2_SCRIPT_DIALOG_KIND>(9), IDYES, true, u"", false,
-       false, Kind::MessageBox, u"", 0, false, std::nullopt, reads},
+      {"alert", COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, IDOK, false, u"", false, true, Kind::MessageBox,
+       u"Script Dialog", 0x30, false, std::nullopt, reads},
+      {"confirm yes", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, IDYES, false, u"", false, true, Kind::MessageBox,
+       u"Script Dialog", 0x24, true, std::nullopt, with({"Accept"})},
+      {"confirm no", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, IDNO, false, u"", false, true, Kind::MessageBox,
+       u"Script Dialog", 0x24, false, std::nullopt, reads},
+      {"prompt ok", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, 0, true, u"edited ✓", false, true, Kind::InputQuery,
+       u"Script dialog", 0, true, String(u"edited ✓"), with({"put_ResultText", "Accept"})},
+      {"prompt empty", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, 0, true, u"", false, true, Kind::InputQuery,
+       u"Script dialog", 0, true, String(), with({"put_ResultText", "Accept"})},
+      {"prompt cancel", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, 0, false, u"", false, true, Kind::InputQuery,
+       u"Script dialog", 0, false, std::nullopt, reads},
+      {"prompt text refused", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, 0, true, u"x", true, true, Kind::InputQuery,
+       u"Script dialog", 0, false, std::nullopt, with({"put_ResultText"})},
+      {"before unload", COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD, IDYES, true, u"", false, false, Kind::MessageBox,
+       u"", 0, false, std::nullopt, reads},
+      {"unknown kind", static_cast<COREWEBVIEW2_SCRIPT_DIALOG_KIND>(9), IDYES, true, u"", false, false,
+       Kind::MessageBox, u"", 0, false, std::nullopt, reads},
   };
   const String uri = u"http://127.0.0.1:8080/p?q=%s";
   const String message = u"Line 1\nLine 2 %s «ok»";
@@ -309,8 +310,9 @@ TEST_F(WebViewRequestsTest, ScriptDialogFailedReadShowsNothing) {
     const int64_t liveTexts = CoTaskMemLiveBlocks();
     ScriptDialogResult r =
         wv->RaiseScriptDialogOpening(u"http://127.0.0.1:1/", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, u"sure?", u"");
-    ScriptDialogResult failed = wv->RaiseScriptDialogOpening(
-        u"http://127.0.0.1:1/", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, u"sure?", u"", row.options);
+    ScriptDialogResult failed =
+        wv->RaiseScriptDialogOpening(u"http://127.0.0.1:1/", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, u"sure?", u"",
+                                     row.options);
     EXPECT_EQ(CoTaskMemLiveBlocks(), liveTexts);  // texts read before the failure are freed
     EXPECT_TRUE(r.accepted);                      // the same request without a failure is answered
     EXPECT_EQ(failed.calls, row.calls);
@@ -381,8 +383,8 @@ TEST_F(WebViewRequestsTest, ImageBlockingFailures) {
     WebResourceOptions o;
     o.failGetResourceContext = row.failContext;
     o.failPutResponse = row.failPut;
-    WebResourceResult r = wv->RaiseWebResourceRequested(u"http://127.0.0.1:1/a.png",
-                                                        COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE, o);
+    WebResourceResult r =
+        wv->RaiseWebResourceRequested(u"http://127.0.0.1:1/a.png", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE, o);
     EXPECT_EQ(r.calls, row.calls);
     EXPECT_FALSE(r.response.has_value());
   }

@@ -218,11 +218,13 @@ TEST_F(WindowMenuTest, ClosingAFurtherWindowSavesHidesItAndClosesItsWebView) {
     const char16_t* address;
     std::function<void(TEdgeBrowserMainForm*, ScriptedWebView*)> close;
   };
+  // clang-format off
   const Row rows[] = {
       {"Close Window", u"http://127.0.0.1:9/menu", [](TEdgeBrowserMainForm* w, ScriptedWebView*) { w->mniWindowCloseWindow->Click(); }},
       {"title bar", u"http://127.0.0.1:9/title-bar", [](TEdgeBrowserMainForm* w, ScriptedWebView*) { w->Widget()->close(); }},
       {"the page's close request", u"http://127.0.0.1:9/page", [](TEdgeBrowserMainForm*, ScriptedWebView* wv) { wv->RaiseWindowCloseRequested(); }},
   };
+  // clang-format on
   TEdgeBrowserMainForm* first = NewWindow();
   first->Show();
   ScriptedWebView* firstView = WebViewOf(first);

@@ -75,11 +75,11 @@ TEST(MemIniFile, Utf8BomFileKeepsBomAndForeignSectionsAndDropsComments) {
              "  ; indented comment\r\n"
              "  A  =  1 2  \r\n"
              "\r\n"
-             "[Parm1]\n"                       // LF alone
-             "UrlStr=http://old\r"             // CR alone
+             "[Parm1]\n"            // LF alone
+             "UrlStr=http://old\r"  // CR alone
              "Extra=\xE6\x97\xA5\xE6\x9C\xAC\r\n"
              "[Last]\r\n"
-             "Z=z");                           // no line end at all
+             "Z=z");  // no line end at all
   TMemIniFile ini(FromUtf8(path));
   EXPECT_EQ(ini.FileEncoding(), TMemIniFile::TFileEncoding::Utf8Bom);
   EXPECT_EQ(ini.ReadString(u"Other", u"A", u""), u"1 2");
@@ -167,13 +167,11 @@ TEST(MemIniFile, UndecodableBytesComeBackByteForByte) {
     EXPECT_EQ(ini.ReadString(u"Parm1", u"OutpFolder", u""), u"/out");
     ini.WriteString(u"Parm1", u"UrlStr", u"http://127.0.0.1/");
     ini.UpdateFile();
-    EXPECT_EQ(ReadBytes(path),
-              r.bom + other + "[Parm1]\r\nOutpFolder=/out\r\nUrlStr=http://127.0.0.1/\r\n\r\n" + tail);
+    EXPECT_EQ(ReadBytes(path), r.bom + other + "[Parm1]\r\nOutpFolder=/out\r\nUrlStr=http://127.0.0.1/\r\n\r\n" + tail);
     // A second round changes nothing either.
     TMemIniFile again(FromUtf8(path));
     again.UpdateFile();
-    EXPECT_EQ(ReadBytes(path),
-              r.bom + other + "[Parm1]\r\nOutpFolder=/out\r\nUrlStr=http://127.0.0.1/\r\n\r\n" + tail);
+    EXPECT_EQ(ReadBytes(path), r.bom + other + "[Parm1]\r\nOutpFolder=/out\r\nUrlStr=http://127.0.0.1/\r\n\r\n" + tail);
   }
 }
 
@@ -182,12 +180,14 @@ TEST(MemIniFile, ChkSizeReadsAsNumberOrDefaultAndIsWrittenInDecimal) {
     std::string text;
     int32_t value;
   };
+  // clang-format off
   const Row rows[] = {
       {"800", 800},       {"0x320", 800},         {"0X320", 800},       {"$1F", 31},
       {"-5", -5},         {"abc", 800},           {"", 800},            {"2147483648", 800},
       {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"  12  ", 12},  {"0800", 800},
       {"12 px", 800},     {"0x", 800},
   };
+  // clang-format on
   for (const auto& r : rows) {
     CodePageScope cp(TCodePage::Utf8);
     TempDir dir;
@@ -223,7 +223,7 @@ TEST(MemIniFile, KeyLinesSplitAtTheFirstEqualsSign) {
   const std::string path = dir.Path("s.ini");
   WriteBytes(path,
              "[Parm1]\r\n"
-             "UrlStr\r\n"                        // no "=": not a key
+             "UrlStr\r\n"  // no "=": not a key
              " UrlStr2 = http://a?b=c&d=e \r\n"
              "Dup=first\r\n"
              "Dup=second\r\n"
@@ -238,8 +238,9 @@ TEST(MemIniFile, KeyLinesSplitAtTheFirstEqualsSign) {
   ini.WriteString(u"Parm1", u"Dup", u"new");
   ini.UpdateFile();
   // The line without "=" stays where it was, as text of the section.
-  EXPECT_EQ(ReadBytes(path),
-            "[Parm1]\r\nUrlStr\r\nUrlStr2=http://a?b=c&d=e\r\nDup=new\r\nDup=second\r\nEmpty=\r\nUrlStr=http://x\r\n\r\n");
+  EXPECT_EQ(
+      ReadBytes(path),
+      "[Parm1]\r\nUrlStr\r\nUrlStr2=http://a?b=c&d=e\r\nDup=new\r\nDup=second\r\nEmpty=\r\nUrlStr=http://x\r\n\r\n");
 }
 
 TEST(MemIniFile, MissingSectionGoesAfterTheOthers) {
@@ -248,8 +249,7 @@ TEST(MemIniFile, MissingSectionGoesAfterTheOthers) {
   WriteBytes(path, "[A]\r\nk=v\r\n[B]\r\n");
   TMemIniFile ini(FromUtf8(path));
   WriteSettings(ini, u"", u"", 800);
-  EXPECT_EQ(ReadBytes(path),
-            "[A]\r\nk=v\r\n\r\n[B]\r\n\r\n[Parm1]\r\nOutpFolder=\r\nUrlStr=\r\nChkSize=800\r\n\r\n");
+  EXPECT_EQ(ReadBytes(path), "[A]\r\nk=v\r\n\r\n[B]\r\n\r\n[Parm1]\r\nOutpFolder=\r\nUrlStr=\r\nChkSize=800\r\n\r\n");
 }
 
 TEST(MemIniFile, FileThatCannotBeReadRaises) {

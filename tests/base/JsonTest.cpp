@@ -5,7 +5,9 @@
 #include "base/Json.h"
 
 namespace {
-std::unique_ptr<TJSONValue> Parse(const String& text) { return std::unique_ptr<TJSONValue>(TJSONValue::ParseJSONValue(text)); }
+std::unique_ptr<TJSONValue> Parse(const String& text) {
+  return std::unique_ptr<TJSONValue>(TJSONValue::ParseJSONValue(text));
+}
 }  // namespace
 
 TEST(Json, ArrayOfStrings) {
@@ -73,8 +75,8 @@ TEST(Json, NumbersAndLiteralsInArray) {
 
 TEST(Json, EmptyOrInvalidTextGivesNoValue) {
   const String rows[] = {
-      u"",   u"   \r\n", u"[1,",  u"nonsense", u"[1] x",    u"{\"a\"}", u"'single'", u"[\"a\" \"b\"]",
-      u"[01]", u"\"\t\"", u"\"\\x\"", u"[1,]",   u"undefined", u"\"open",
+      u"",     u"   \r\n", u"[1,",     u"nonsense", u"[1] x",     u"{\"a\"}", u"'single'", u"[\"a\" \"b\"]",
+      u"[01]", u"\"\t\"",  u"\"\\x\"", u"[1,]",     u"undefined", u"\"open",
   };
   for (const auto& text : rows) EXPECT_EQ(Parse(text), nullptr) << ToUtf8(text);
   // Nesting: deep is fine, absurdly deep is refused rather than overflowing the stack.
@@ -88,6 +90,7 @@ TEST(Json, StringEscapesBecomeUtf16) {
     String json;
     String value;
   };
+  // clang-format off
   const Row rows[] = {
       {u"\"\\u00e9\\u65E5\"", u"é日"},
       {u"\"\\ud83d\\ude00\"", u"😀"},  // a surrogate pair
@@ -99,6 +102,7 @@ TEST(Json, StringEscapesBecomeUtf16) {
       {u"\"\\\\ud800\"", u"\\ud800"},  // an escaped backslash, then plain text
       {u"\"\\u0000\"", String(1, u'\0')},
   };
+  // clang-format on
   for (const auto& r : rows) {
     auto v = Parse(r.json);
     auto* s = dynamic_cast<TJSONString*>(v.get());

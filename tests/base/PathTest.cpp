@@ -146,11 +146,13 @@ TEST(FileSystem, ExistsFollowsLinks) {
     bool file;
     bool folder;
   };
+  // clang-format off
   const Row rows[] = {
       {"file", true, false},        {"folder", false, true},   {"file-link", true, false},
       {"folder-link", false, true}, {"dangling", false, false}, {"missing", false, false},
       {"file/x", false, false},     {"日本", false, true},
   };
+  // clang-format on
   for (const auto& r : rows) {
     EXPECT_EQ(TFile::Exists(dir.Name(r.name)), r.file) << r.name;
     EXPECT_EQ(TDirectory::Exists(dir.Name(r.name)), r.folder) << r.name;

@@ -52,6 +52,7 @@ TEST(StringList, LooseDelimitedTextAlsoSplitsAtBlanks) {
     String text;
     std::vector<String> items;
   };
+  // clang-format off
   const Row rows[] = {
       {u"a b,c", {u"a", u"b", u"c"}},
       {u"  a , b  ", {u"a", u"b"}},
@@ -59,6 +60,7 @@ TEST(StringList, LooseDelimitedTextAlsoSplitsAtBlanks) {
       {u"a,,b", {u"a", u"", u"b"}},
       {u"a,", {u"a", u""}},
   };
+  // clang-format on
   for (const auto& r : rows) EXPECT_EQ(Split(r.text, u',', false), r.items) << ToUtf8(r.text);
 }
 

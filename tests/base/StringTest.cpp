@@ -34,6 +34,7 @@ TEST(Utf, BrokenInputBecomesReplacementCharacter) {
     std::string utf8;
     String utf16;
   };
+  // clang-format off
   const Row rows[] = {
       {"a\xFF" "b", u"a\uFFFDb"},
       {"\xE6\x97", u"\uFFFD"},                   // cut sequence
@@ -43,6 +44,7 @@ TEST(Utf, BrokenInputBecomesReplacementCharacter) {
       {"\xF4\x90\x80\x80", u"\uFFFD"},           // above U+10FFFF
       {"\x80", u"\uFFFD"},                       // stray continuation byte
   };
+  // clang-format on
   for (const auto& r : rows) EXPECT_EQ(FromUtf8(r.utf8), r.utf16) << r.utf8.size();
 }
 
@@ -67,6 +69,7 @@ TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks) {
 }
 
 TEST(CodePage, NarrowTextIsReadInTheCodePage) {
+  // clang-format off
   struct Row {
     TCodePage cp;
     std::string narrow;
@@ -100,6 +103,7 @@ TEST(HexDigitValue, ReadsDigitsOfEitherCaseAndRefusesTheRest) {
   } cases[] = {{u'0', 0}, {u'9', 9}, {u'a', 10}, {u'f', 15}, {u'A', 10}, {u'F', 15},
                {u'g', -1}, {u'G', -1}, {u'/', -1}, {u':', -1}, {u'@', -1}, {u'`', -1},
                {u' ', -1}, {u'\uFF10', -1}, {u'\uFF41', -1}};
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(HexDigitValue(c.c), c.value) << static_cast<int>(c.c);
 }
 
@@ -138,10 +142,30 @@ TEST(StrToInt, AcceptsDecimalAndHexInTheSignedRange) {
 
 TEST(StrToInt, RefusesEverythingElse) {
   const String rows[] = {
-      u"",         u"-",          u"+",          u"0x",          u"$",       u"-$",
-      u"abc",      u" 1",         u"1 ",         u"1.5",         u"1e3",     u"--1",
-      u"+-1",      u"0x-1",       u"$-1",        u"12a",         u"１２",    u"2147483648",
-      u"-2147483649", u"0x80000000", u"$FFFFFFFF", u"99999999999999999999", u"0b1", u"x10",
+      u"",
+      u"-",
+      u"+",
+      u"0x",
+      u"$",
+      u"-$",
+      u"abc",
+      u" 1",
+      u"1 ",
+      u"1.5",
+      u"1e3",
+      u"--1",
+      u"+-1",
+      u"0x-1",
+      u"$-1",
+      u"12a",
+      u"１２",
+      u"2147483648",
+      u"-2147483649",
+      u"0x80000000",
+      u"$FFFFFFFF",
+      u"99999999999999999999",
+      u"0b1",
+      u"x10",
   };
   for (const auto& text : rows) {
     EXPECT_THROW(StrToInt(text), EConvertError) << ToUtf8(text);
@@ -167,6 +191,7 @@ TEST(Case, MapsLatinGreekCyrillicAndFullwidth) {
     String upper;
     String lower;
   };
+  // clang-format off
   const Row rows[] = {
       {u"CHKSIZE 12", u"chksize 12"},
       {u"ÀÉÎÕÜÇ", u"àéîõüç"},
@@ -176,6 +201,7 @@ TEST(Case, MapsLatinGreekCyrillicAndFullwidth) {
       {u"𐐀", u"𐐨"},  // outside the BMP (Deseret)
       {u"日本-1", u"日本-1"},
   };
+  // clang-format on
   for (const auto& r : rows) {
     EXPECT_EQ(LowerCase(r.upper), r.lower) << ToUtf8(r.upper);
     EXPECT_EQ(UpperCase(r.lower), r.upper) << ToUtf8(r.lower);

@@ -78,9 +78,11 @@ TEST_F(BrowserWindowE2E, BlockedPageKeepsTheRefusedAddressOnEveryRoad) {
   const String second = u"http://doubleclick.net:" + IntToStr(server.Port()) + u"/blocked2";
   const std::string linked = "http://x.googlesyndication.com:" + port + "/blocked3";
   const std::string scripted = "http://googlesyndication.com:" + port + "/blocked4";
-  server.ServeBytes("/links", "<html><body><a href='" + linked +
-                                  "' style='display:block;position:fixed;left:0;top:0;width:100%;height:100%'>blocked "
-                                  "link</a></body></html>", "text/html");
+  server.ServeBytes("/links",
+                    "<html><body><a href='" + linked +
+                        "' style='display:block;position:fixed;left:0;top:0;width:100%;height:100%'>blocked "
+                        "link</a></body></html>",
+                    "text/html");
   TEdgeBrowserMainForm* form = OpenWindow("/");
   std::vector<String> shown;
   form->edtAddress->OnChange = [&](TObject*) { shown.push_back(form->edtAddress->Text()); };

@@ -38,8 +38,10 @@ class EngineWindowTest : public ::testing::Test {
     Spin(200);
     folder_.Leave();
     if (savedHome_) {
-      if (savedHome_->empty()) unsetenv("HOME");
-      else setenv("HOME", savedHome_->c_str(), 1);
+      if (savedHome_->empty())
+        unsetenv("HOME");
+      else
+        setenv("HOME", savedHome_->c_str(), 1);
       savedHome_.reset();
     }
   }

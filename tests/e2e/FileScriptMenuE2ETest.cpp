@@ -94,8 +94,9 @@ class RecordingProxy {
         lines_.push_back(request.substr(0, request.find("\r\n")));
       }
       const std::string body = "<html><head><title>via proxy</title></head><body>proxied</body></html>";
-      const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+      const std::string response =
+          "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+          "\r\nConnection: close\r\n\r\n" + body;
       ssize_t ignored = ::write(client, response.data(), response.size());
       (void)ignored;
       ::close(client);
@@ -207,7 +208,8 @@ TEST_F(FileScriptMenuE2E, PrintDialogsPreviewThePageAndPrintToAFile) {
   TEdgeBrowserMainForm* form = OpenWindow("/coloured");
   form->mniFilePrintBrowserUI->Click();
   QPrintPreviewDialog* preview = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (preview = VisibleTopLevel<QPrintPreviewDialog>("PrintPreviewDialog")) != nullptr; }));
+  ASSERT_TRUE(
+      WaitFor([&] { return (preview = VisibleTopLevel<QPrintPreviewDialog>("PrintPreviewDialog")) != nullptr; }));
   auto* widget = preview->findChild<QPrintPreviewWidget*>();
   ASSERT_NE(widget, nullptr);
   EXPECT_TRUE(WaitFor([&] { return widget->pageCount() >= 1; }));
@@ -363,11 +365,13 @@ TEST_F(FileScriptMenuE2E, DevToolsAndTaskManagerWindowsOpen) {
   ASSERT_TRUE(WaitFor([&] { return dialogs->Count(Kind::MessageBox) >= 1; }, 30000));
   EXPECT_EQ(dialogs->Last(Kind::MessageBox)->text, u"Browser process exited unexpectedly. Recreate webview?");
   // The open window refreshes by itself: the ended process leaves the table.
-  EXPECT_TRUE(WaitFor([&] {
-    for (int i = 0; i < table->rowCount(); ++i)
-      if (table->item(i, 1) && table->item(i, 1)->text() == QString::number(pid)) return false;
-    return true;
-  }, 10000));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (int i = 0; i < table->rowCount(); ++i)
+          if (table->item(i, 1) && table->item(i, 1)->text() == QString::number(pid)) return false;
+        return true;
+      },
+      10000));
   manager->close();
 }
 

@@ -24,22 +24,27 @@ class HarvestE2E : public EngineWindowTest {
     server.ServeBytes("/i/missing_900x900.png", kNotFoundHtml, "text/html", 404);
     server.ServeRedirect("/i/redirect_2000x2000.png", "/i/target.png");
     const std::string port = std::to_string(server.Port());
-    page = "<!DOCTYPE html><html><head><title>Images</title></head><body>\n"
-           "<img src=\"/i/abs_1200x800.png\">\n"
-           "<img src=\"http://127.0.0.1:" + port + "/i/absolute_small_100x100.png\">\n"
-           "<img src=\"i/rel.png?format=jpg&amp;name=large\">\n"
-           "<img src=\"/i/medium_pic.png\">\n"
-           "<img src=\"/i/pic_799x600.png\">\n"
-           "<img src=\"/i/missing_900x900.png\">\n"
-           "<img src=\"/i/redirect_2000x2000.png\">\n"
-           "<img src=\"http://127.0.0.1:" + std::to_string(refusedPort) + "/i/refused_4096x4096.png\">\n"
-           "<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACwAAAAAAQABAAA=\">\n"
-           "<img>\n"
-           "<img src=\"\">\n"
-           "<img src=\"/i/%E7%94%BB%E5%83%8F.png\">\n"
-           "<img src=\"/i/Upper_Large.png\">\n"
-           "<img src=\"/i/abs_1200x800.png\">\n"
-           "</body></html>";
+    page =
+        "<!DOCTYPE html><html><head><title>Images</title></head><body>\n"
+        "<img src=\"/i/abs_1200x800.png\">\n"
+        "<img src=\"http://127.0.0.1:" +
+        port +
+        "/i/absolute_small_100x100.png\">\n"
+        "<img src=\"i/rel.png?format=jpg&amp;name=large\">\n"
+        "<img src=\"/i/medium_pic.png\">\n"
+        "<img src=\"/i/pic_799x600.png\">\n"
+        "<img src=\"/i/missing_900x900.png\">\n"
+        "<img src=\"/i/redirect_2000x2000.png\">\n"
+        "<img src=\"http://127.0.0.1:" +
+        std::to_string(refusedPort) +
+        "/i/refused_4096x4096.png\">\n"
+        "<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACwAAAAAAQABAAA=\">\n"
+        "<img>\n"
+        "<img src=\"\">\n"
+        "<img src=\"/i/%E7%94%BB%E5%83%8F.png\">\n"
+        "<img src=\"/i/Upper_Large.png\">\n"
+        "<img src=\"/i/abs_1200x800.png\">\n"
+        "</body></html>";
     server.ServeBytes("/page", page, "text/html; charset=utf-8");
     out = Dir() + "/out";
     fs::create_directories(out);
@@ -56,9 +61,9 @@ class HarvestE2E : public EngineWindowTest {
   TEdgeBrowserMainForm* OpenPage() {
     TEdgeBrowserMainForm* form = OpenWindow("/page", "OutpFolder=" + out + "\r\n");
     // The page's own image loads are done before the harvest counts requests.
-    EXPECT_TRUE(
-        WaitFor([&] { return RunScript(form, u"Array.from(document.images).every(i => i.complete)") == u"true"; }))
-        << "the page's images did not finish loading";
+    EXPECT_TRUE(WaitFor([&] {
+      return RunScript(form, u"Array.from(document.images).every(i => i.complete)") == u"true";
+    })) << "the page's images did not finish loading";
     server.ResetCounts();
     return form;
   }
@@ -132,9 +137,8 @@ TEST_F(HarvestE2E, FetchAllSavesEveryHttpImage) {
   EXPECT_EQ(Show(LogOf(form)), Show(Expected(false)));
 
   EXPECT_EQ(FilesInOut(), (std::vector<std::string>{"%E7%94%BB%E5%83%8F.png", "Upper_Large.png", "abs_1200x800.png",
-                                                    "absolute_small_100x100.png", "medium_pic.png",
-                                                    "page", "pic_799x600.png",
-                                                    "redirect_2000x2000.png", "rel.jpg"}));
+                                                    "absolute_small_100x100.png", "medium_pic.png", "page",
+                                                    "pic_799x600.png", "redirect_2000x2000.png", "rel.jpg"}));
   const fs::path o = out;
   EXPECT_EQ(ReadFile(o / "abs_1200x800.png"), Served("/i/abs_1200x800.png"));
   EXPECT_EQ(ReadFile(o / "page"), page);
@@ -209,13 +213,14 @@ TEST_F(HarvestE2E, ShowSourceOfALongUnbreakableLine) {
     t.start();
     EXPECT_TRUE(Run(form, form->MnDispSource));
     const qint64 ms = t.elapsed();
-    std::unique_ptr<TJSONValue> live(TJSONValue::ParseJSONValue(RunScript(form, u"document.documentElement.outerHTML")));
+    std::unique_ptr<TJSONValue> live(
+        TJSONValue::ParseJSONValue(RunScript(form, u"document.documentElement.outerHTML")));
     EXPECT_NE(dynamic_cast<TJSONString*>(live.get()), nullptr);
     if (!live) return ms;
     String want;
     for (char16_t c : live->Value()) want += c == u'\n' ? String(u"\r\n") : String(1, c);
-    EXPECT_TRUE(form->Memo1->Text() == want) << path << ": the log pane holds " << form->Memo1->Text().size()
-                                             << " characters, the source " << want.size();
+    EXPECT_TRUE(form->Memo1->Text() == want)
+        << path << ": the log pane holds " << form->Memo1->Text().size() << " characters, the source " << want.size();
     EXPECT_EQ(form->Memo1->Lines().Count(), 3) << path;
     // A key in the pane is taken at once: Ctrl+End moves the caret to the end.
     auto* pane = static_cast<QPlainTextEdit*>(form->Memo1->Widget());
@@ -229,8 +234,8 @@ TEST_F(HarvestE2E, ShowSourceOfALongUnbreakableLine) {
     return ms;
   };
   const qint64 words = show("/words"), unbreakable = show("/long");
-  EXPECT_LT(unbreakable, 3 * words + 5000) << "the source of 1 MB in one line took " << unbreakable
-                                           << " ms, with spaces " << words << " ms";
+  EXPECT_LT(unbreakable, 3 * words + 5000)
+      << "the source of 1 MB in one line took " << unbreakable << " ms, with spaces " << words << " ms";
 }
 
 }  // namespace

@@ -60,9 +60,11 @@ class ScenarioE2E : public EngineWindowTest {
 
     sized = Payload(3 * 1024 * 1024 + 17, 7);
     unsized = Payload(200 * 1000 + 3, 11);
-    server.ServeBytes("/", "<html><head><title>Files</title></head><body>"
-                           "<a id=sized href=/files/sized.bin>sized</a> <a id=unsized href=/files/unsized.dat>unsized</a>"
-                           "</body></html>", "text/html");
+    server.ServeBytes("/",
+                      "<html><head><title>Files</title></head><body>"
+                      "<a id=sized href=/files/sized.bin>sized</a> <a id=unsized href=/files/unsized.dat>unsized</a>"
+                      "</body></html>",
+                      "text/html");
     server.ServeBytes("/start", "<html><head><title>Start</title></head><body>start</body></html>", "text/html");
     server.ServeBytes("/other", "<html><head><title>Other</title></head><body>other</body></html>", "text/html");
     server.Get("/files/sized.bin", [this](const httplib::Request&, httplib::Response& res) {
@@ -113,15 +115,14 @@ class ScenarioE2E : public EngineWindowTest {
       ComPtr<ICoreWebView2DownloadOperation> operation;
       if (SUCCEEDED(args->ArgsInterface()->get_DownloadOperation(&operation)) && operation) {
         EventRegistrationToken token;
-        operation->add_StateChanged(Callback<ICoreWebView2StateChangedEventHandler>(
-                                        [this](ICoreWebView2DownloadOperation* op, IUnknown*) {
-                                          COREWEBVIEW2_DOWNLOAD_STATE state = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
-                                          op->get_State(&state);
-                                          states.push_back(state);
-                                          return S_OK;
-                                        })
-                                        .Get(),
-                                    &token);
+        operation->add_StateChanged(
+            Callback<ICoreWebView2StateChangedEventHandler>([this](ICoreWebView2DownloadOperation* op, IUnknown*) {
+              COREWEBVIEW2_DOWNLOAD_STATE state = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
+              op->get_State(&state);
+              states.push_back(state);
+              return S_OK;
+            }).Get(),
+            &token);
       }
       scenario(sender, args);
     };
@@ -241,8 +242,9 @@ TEST_F(ScenarioE2E, CancelLeavesNoFileOfAnyNameWhileBytesFlowAndAfterTheEnd) {
       return sink.write(small.data() + offset, small.size() - offset);
     });
   });
-  server.ServeBytes("/", "<html><head><title>Files</title></head><body><a id=small href=/files/small.dat>small</a> "
-                         "<a id=trickle href=/files/trickle.bin>trickle</a></body></html>",
+  server.ServeBytes("/",
+                    "<html><head><title>Files</title></head><body><a id=small href=/files/small.dat>small</a> "
+                    "<a id=trickle href=/files/trickle.bin>trickle</a></body></html>",
                     "text/html");
   // Every file below the folder that is not the program's own (its
   // settings, the web view's data, the engine's data below HOME).
@@ -265,12 +267,14 @@ TEST_F(ScenarioE2E, CancelLeavesNoFileOfAnyNameWhileBytesFlowAndAfterTheEnd) {
   auto files = [this] {
     std::map<std::string, uintmax_t> sizes;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(downloads, ec)) sizes[e.path().filename().string()] = fs::file_size(e.path(), ec);
+    for (const auto& e : fs::directory_iterator(downloads, ec))
+      sizes[e.path().filename().string()] = fs::file_size(e.path(), ec);
     return sizes;
   };
   auto flowing = [&](const std::map<std::string, uintmax_t>& sizes) {
     for (const auto& [name, size] : sizes)
-      if (name.size() > 9 && name.compare(name.size() - 9, 9, ".download") == 0 && size >= 64 * 1024 && size < body.size())
+      if (name.size() > 9 && name.compare(name.size() - 9, 9, ".download") == 0 && size >= 64 * 1024 &&
+          size < body.size())
         return true;
     return false;
   };
@@ -365,8 +369,8 @@ TEST_F(ScenarioE2E, MoveThatFailsKeepsTheDataAndEndsInterrupted) {
     EXPECT_EQ(states, std::vector<COREWEBVIEW2_DOWNLOAD_STATE>{COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED});
     EXPECT_TRUE(ReadFile(downloads + "/sized.bin") == sized) << "the data is kept";
     EXPECT_TRUE(NoPartFiles());
-    EXPECT_EQ(LastBarLine(form), "Cannot create file \"" + c.typed + "\". " + c.reason + ". The download is in " + downloads +
-                                 "/sized.bin");
+    EXPECT_EQ(LastBarLine(form), "Cannot create file \"" + c.typed + "\". " + c.reason + ". The download is in " +
+                                     downloads + "/sized.bin");
   }
   EXPECT_EQ(Names(disk.Path()), std::vector<std::string>{"filler"}) << "nothing at the full disk's path";
   EXPECT_TRUE(fs::is_directory(Dir() + "/folder"));
@@ -402,8 +406,9 @@ TEST_F(ScenarioE2E, ServerThatDiesWhileTheDialogIsOpenEndsInterrupted) {
                                  return false;
                                });
     });
-    server.ServeBytes("/", "<html><head><title>Files</title></head><body><a id=dying href=" +
-                               dying->Url("/dying.bin") + ">dying</a></body></html>",
+    server.ServeBytes("/",
+                      "<html><head><title>Files</title></head><body><a id=dying href=" + dying->Url("/dying.bin") +
+                          ">dying</a></body></html>",
                       "text/html");
     TEdgeBrowserMainForm* form = OpenScenario();
     WatchStates(form);
@@ -432,8 +437,7 @@ TEST_F(ScenarioE2E, ServerThatDiesWhileTheDialogIsOpenEndsInterrupted) {
     EXPECT_FALSE(fs::exists(typed));
     const std::string line = LastBarLine(form);
     EXPECT_EQ(line.rfind("Download of typed.bin failed: ", 0), 0u) << line;
-    const std::string tail =
-        c.resumable ? ". The 256.0 kB received are in " + part : std::string(". No data was kept");
+    const std::string tail = c.resumable ? ". The 256.0 kB received are in " + part : std::string(". No data was kept");
     EXPECT_TRUE(line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) << line;
     if (c.resumable) {
       EXPECT_TRUE(ReadFile(part) == body.substr(0, sent));
@@ -453,10 +457,10 @@ TEST_F(ScenarioE2E, SuggestedNameTooLongForTheFileSystemIsShortenedAndLands) {
   struct Case {
     std::string base;  // UTF-8
   } cases[] = {{std::string(300, 'a')}, {[] {
-                                           std::string s;
-                                           for (int i = 0; i < 150; ++i) s += "日本";
-                                           return s;
-                                         }()}};
+                 std::string s;
+                 for (int i = 0; i < 150; ++i) s += "日本";
+                 return s;
+               }()}};
   for (const Case& c : cases) {
     const std::string name = c.base + ".bin";
     std::string encoded;
@@ -469,8 +473,9 @@ TEST_F(ScenarioE2E, SuggestedNameTooLongForTheFileSystemIsShortenedAndLands) {
       res.set_header("Content-Disposition", "attachment; filename*=UTF-8''" + encoded);
       res.set_content(body, "application/octet-stream");
     });
-    server.ServeBytes("/", "<html><head><title>Files</title></head><body><a id=long href=/files/long.bin>long</a>"
-                           "</body></html>",
+    server.ServeBytes("/",
+                      "<html><head><title>Files</title></head><body><a id=long href=/files/long.bin>long</a>"
+                      "</body></html>",
                       "text/html");
     TEdgeBrowserMainForm* form = OpenScenario();
     const String base = FromUtf8(c.base);
@@ -558,8 +563,9 @@ TEST_F(ScenarioE2E, DownloadLinkLeavesThePageInTheFieldAndTheSettings) {
 // status line, is the window's own and stays out of it, and is on show again
 // after.
 TEST_F(ScenarioE2E, ScreenshotLeavesTheDownloadBarOut) {
-  server.ServeBytes("/coloured", "<html><head><title>Coloured</title></head><body style='margin:0;background:#20c040'>"
-                                 "<a id=sized href=/files/sized.bin>sized</a></body></html>",
+  server.ServeBytes("/coloured",
+                    "<html><head><title>Coloured</title></head><body style='margin:0;background:#20c040'>"
+                    "<a id=sized href=/files/sized.bin>sized</a></body></html>",
                     "text/html");
   TEdgeBrowserMainForm* form = OpenWindow("/coloured");
   Click(form, "sized");
@@ -626,12 +632,9 @@ TEST_F(ScenarioE2E, DOMContentLoadedPageGetsItsHeading) {
   TEdgeBrowserMainForm* form = OpenWindow("/start");
   form->mniScenarioDOMContentLoaded->Click();
   ASSERT_TRUE(WaitFor([&] { return form->Caption() == u"ScenarioDOMContentLoaded"; })) << ToUtf8(form->Caption());
-  ASSERT_TRUE(WaitFor([&] {
-    return RunScript(form, u"document.body.lastElementChild.tagName") == u"\"H2\"";
-  }));
+  ASSERT_TRUE(WaitFor([&] { return RunScript(form, u"document.body.lastElementChild.tagName") == u"\"H2\""; }));
   EXPECT_EQ(RunScript(form, u"document.body.lastElementChild.style.color"), u"\"blue\"");
-  EXPECT_EQ(RunScript(form, u"document.body.lastElementChild.textContent"),
-            u"\"This text was added by the host app\"");
+  EXPECT_EQ(RunScript(form, u"document.body.lastElementChild.textContent"), u"\"This text was added by the host app\"");
   EXPECT_EQ(RunScript(form, u"document.querySelectorAll('h2').length"), u"1");
   // The sample page as parsed: a standards-mode document of a heading, and the added one after it.
   EXPECT_EQ(RunScript(form, u"document.compatMode + ' ' + document.doctype.name"), u"\"CSS1Compat html\"");

@@ -255,7 +255,8 @@ TEST_P(CrashAnsweredYesE2E, BringsTheRecreateQuestionAndThePageBack) {
   EXPECT_EQ(box->flags, UINT(MB_YESNO | MB_ICONQUESTION));
   // A new web view, and the page it showed loaded again.
   ASSERT_TRUE(WaitFor([&] { return form->EdgeBrowser->WebViewCreated() && server.RequestCount("/") > served; }, 30000));
-  ASSERT_TRUE(WaitFor([&] { return RunScript(form, u"document.body ? document.body.textContent : ''") == u"\"start page\""; }));
+  ASSERT_TRUE(
+      WaitFor([&] { return RunScript(form, u"document.body ? document.body.textContent : ''") == u"\"start page\""; }));
   EXPECT_EQ(form->edtAddress->Text(), server.UrlW("/"));
   EXPECT_NE(form->EdgeBrowser->BrowserProcessID(), 0u);
   EXPECT_NE(form->EdgeBrowser->BrowserProcessID(), before);
@@ -376,8 +377,9 @@ class SettingsSwitchesE2E : public ViewProcessSettingsE2E {
   }
   bool PagePainted(TEdgeBrowserMainForm* form) {
     return WaitFor([&] {
-      return RunScript(form, u"performance.getEntriesByType('paint').some(e => e.name == "
-                             u"'first-contentful-paint')") == u"true";
+      return RunScript(form,
+                       u"performance.getEntriesByType('paint').some(e => e.name == "
+                       u"'first-contentful-paint')") == u"true";
     });
   }
   void Reload(TEdgeBrowserMainForm* form) {

@@ -96,8 +96,7 @@ TEST_F(WindowAnswersE2E, ScriptDialogsReachTheWindowsOwnBoxes) {
 }
 
 TEST_F(WindowAnswersE2E, PermissionQuestionAndThePagesAnswer) {
-  ServeScriptPage("/notify",
-                  "Notification.requestPermission().then(function(p){ document.title = 'perm:' + p; });");
+  ServeScriptPage("/notify", "Notification.requestPermission().then(function(p){ document.title = 'perm:' + p; });");
   TEdgeBrowserMainForm* form = OpenWindow("/");
   const String prefix = u"Do you want to grant permission for Notifications to the website at ";
   const String suffix = u"?\n\nThis request did not come from a user gesture.";

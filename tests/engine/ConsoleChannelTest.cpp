@@ -18,7 +18,8 @@ TEST(EngineConsoleChannel, OnlyTheRegisteredScriptsReportsAreTaken) {
       channel.Register(QStringLiteral("tarnwick-probe"), [&](const QString& b) { probe.push_back(b.toStdString()); });
   const QString paintedNonce = channel.Register(QStringLiteral("tarnwick-painted"),
                                                 [&](const QString& b) { painted.push_back(b.toStdString()); });
-  ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(probeNonce).hasMatch()) << probeNonce.toStdString();
+  ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(probeNonce).hasMatch())
+      << probeNonce.toStdString();
   ASSERT_NE(probeNonce, paintedNonce);
   EXPECT_EQ(QStringLiteral("tarnwick-probe:") + probeNonce + u':', channel.Prefix(QStringLiteral("tarnwick-probe")));
   EXPECT_EQ(QString(), channel.Prefix(QStringLiteral("tarnwick-other")));

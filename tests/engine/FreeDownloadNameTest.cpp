@@ -3,10 +3,10 @@
 // file system lose the end of their base and keep the extension.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 #include <string>
 #include <vector>

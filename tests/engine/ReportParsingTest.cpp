@@ -67,13 +67,15 @@ TEST(EngineWebMessages, HostMessagesReachThePageAsTheirValue) {
       continue;
     }
     QJSEngine engine;
-    engine.evaluate(QStringLiteral(
-        "var got = []; function MessageEvent(type, init) { this.type = type; this.data = init.data; }"
-        "var window = {chrome: {webview: {dispatchEvent: function(e) { got.push(e.type + ' ' + JSON.stringify(e.data)); }}}};"));
+    engine.evaluate(
+        QStringLiteral("var got = []; function MessageEvent(type, init) { this.type = type; this.data = init.data; }"
+                       "var window = {chrome: {webview: {dispatchEvent: function(e) { got.push(e.type + ' ' + "
+                       "JSON.stringify(e.data)); }}}};"));
     const QJSValue result = engine.evaluate(script);
     ASSERT_FALSE(result.isError()) << result.toString().toStdString();
-    EXPECT_EQ(QStringLiteral("[\"message %1\"]").arg(QString::fromUtf8(c.delivered).replace(u'"', QStringLiteral("\\\""))),
-              engine.evaluate(QStringLiteral("JSON.stringify(got)")).toString());
+    EXPECT_EQ(
+        QStringLiteral("[\"message %1\"]").arg(QString::fromUtf8(c.delivered).replace(u'"', QStringLiteral("\\\""))),
+        engine.evaluate(QStringLiteral("JSON.stringify(got)")).toString());
   }
   // A page without the web view object gets nothing and no error.
   QJSEngine bare;

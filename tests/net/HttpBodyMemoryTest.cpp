@@ -24,13 +24,14 @@ void ServeGenerated(HttpServer& server, const std::string& path, size_t size, bo
     if (announced) {
       res.set_content_provider(size, "application/octet-stream", piece);
     } else {
-      res.set_chunked_content_provider("application/octet-stream", [size, piece](size_t offset, httplib::DataSink& sink) {
-        if (offset >= size) {
-          sink.done();
-          return true;
-        }
-        return piece(offset, size - offset, sink);
-      });
+      res.set_chunked_content_provider("application/octet-stream",
+                                       [size, piece](size_t offset, httplib::DataSink& sink) {
+                                         if (offset >= size) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         return piece(offset, size - offset, sink);
+                                       });
     }
   });
 }

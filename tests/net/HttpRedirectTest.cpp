@@ -31,6 +31,7 @@ TEST(HttpRedirect, FollowsUpToFiveAndRefusesTheSixth) {
 }
 
 TEST(HttpRedirect, MaxRedirectsAndHandleRedirectsAreHonoured) {
+  // clang-format off
   struct Case {
     bool handle;
     int32_t max;
@@ -44,6 +45,7 @@ TEST(HttpRedirect, MaxRedirectsAndHandleRedirectsAreHonoured) {
       {true, 0, 0, false, 200},
       {false, 5, 1, false, 302},
   };
+  // clang-format on
   HttpServer server;
   int n = 0;
   for (const auto& c : cases) {

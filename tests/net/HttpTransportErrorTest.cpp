@@ -28,8 +28,7 @@ TEST(HttpTransportError, ConnectionRefusedRaisesWithTheClientText) {
   const int port = HttpServer::RefusingPort();
   TNetHTTPClient client;
   TNetHTTPRequest request(&client);
-  const std::string message =
-      FailureOf(request, FromUtf8("http://127.0.0.1:" + std::to_string(port) + "/img.png"));
+  const std::string message = FailureOf(request, FromUtf8("http://127.0.0.1:" + std::to_string(port) + "/img.png"));
   EXPECT_EQ(message.rfind("Error sending data: (7) ", 0), 0u) << message;
   EXPECT_NE(message.find(std::to_string(port)), std::string::npos) << message;
 }
@@ -76,12 +75,11 @@ TEST(HttpTransportError, BodyCutShortRaises) {
   HttpServer server;
   server.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
     // Promise more than is sent, then give up.
-    res.set_content_provider(1000, "application/octet-stream",
-                             [](size_t offset, size_t, httplib::DataSink& sink) {
-                               if (offset > 0) return false;
-                               sink.write("0123456789", 10);
-                               return true;
-                             });
+    res.set_content_provider(1000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset > 0) return false;
+      sink.write("0123456789", 10);
+      return true;
+    });
   });
   TNetHTTPClient client;
   TMemoryStream body;

@@ -102,8 +102,8 @@ bool HttpServer::SleepUnlessStopping(std::chrono::milliseconds d) {
 }
 
 void HttpServer::ServeBytes(const std::string& path, std::string body, std::string contentType, int status) {
-  Get(path, [body = std::move(body), contentType = std::move(contentType), status](
-                const httplib::Request&, httplib::Response& res) {
+  Get(path, [body = std::move(body), contentType = std::move(contentType), status](const httplib::Request&,
+                                                                                   httplib::Response& res) {
     res.status = status;
     res.set_content(body, contentType.c_str());
   });
@@ -129,8 +129,7 @@ void HttpServer::ServeRedirectChain(const std::string& prefix, int hops, std::st
   ServeBytes(prefix + "/" + std::to_string(hops), std::move(finalBody));
 }
 
-void HttpServer::ServeSlowBody(const std::string& path, std::string body, int chunks,
-                               std::chrono::milliseconds pause) {
+void HttpServer::ServeSlowBody(const std::string& path, std::string body, int chunks, std::chrono::milliseconds pause) {
   auto data = std::make_shared<std::string>(std::move(body));
   const size_t parts = static_cast<size_t>(std::max(1, chunks));
   const size_t piece = std::max<size_t>(1, (data->size() + parts - 1) / parts);

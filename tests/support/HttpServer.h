@@ -50,8 +50,8 @@ class HttpServer {
   void Get(const std::string& pattern, Handler handler);
 
   // Canned handlers.
-  void ServeBytes(const std::string& path, std::string body,
-                  std::string contentType = "application/octet-stream", int status = 200);
+  void ServeBytes(const std::string& path, std::string body, std::string contentType = "application/octet-stream",
+                  int status = 200);
   void ServeRedirect(const std::string& path, std::string location, int status = 302);
   // Every path the pattern matches answers body(target), the target as sent
   // (query included), so each answer tells what was asked for.
@@ -62,8 +62,7 @@ class HttpServer {
   void ServeRedirectChain(const std::string& prefix, int hops, std::string finalBody);
   // The body in `chunks` pieces with `pause` between them (length known up
   // front, so the client waits for all of it).
-  void ServeSlowBody(const std::string& path, std::string body, int chunks,
-                     std::chrono::milliseconds pause);
+  void ServeSlowBody(const std::string& path, std::string body, int chunks, std::chrono::milliseconds pause);
   // Sends nothing for `stall` (or until the server stops), then the body.
   void ServeStall(const std::string& path, std::chrono::milliseconds stall, std::string body);
 

@@ -51,19 +51,22 @@ inline void Create(RuntimeUnderContract& r) {
                                                  envResult = hr;
                                                  r.environment = env;
                                                  return S_OK;
-                                               }).Get()));
+                                               })
+                                               .Get()));
   ASSERT_EQ(kNotYet, envResult) << "the environment's completion ran inside the call";
   ASSERT_TRUE(r.driver->Until([&] { return envResult != kNotYet; }));
   ASSERT_EQ(S_OK, envResult);
   ASSERT_TRUE(r.environment);
   HRESULT ctlResult = kNotYet;
-  ASSERT_EQ(S_OK, r.environment->CreateCoreWebView2Controller(
-                      r.driver->Parent(), Callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-                                              [&](HRESULT hr, ICoreWebView2Controller* c) {
-                                                ctlResult = hr;
-                                                r.controller = c;
-                                                return S_OK;
-                                              }).Get()));
+  ASSERT_EQ(S_OK,
+            r.environment->CreateCoreWebView2Controller(
+                r.driver->Parent(),
+                Callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>([&](HRESULT hr,
+                                                                                        ICoreWebView2Controller* c) {
+                  ctlResult = hr;
+                  r.controller = c;
+                  return S_OK;
+                }).Get()));
   ASSERT_EQ(kNotYet, ctlResult) << "the controller's completion ran inside the call";
   ASSERT_TRUE(r.driver->Until([&] { return ctlResult != kNotYet; }));
   ASSERT_EQ(S_OK, ctlResult);
@@ -164,12 +167,13 @@ inline void ReturnedTextsBelongToTheCaller(RuntimeUnderContract& r) {
 
   bool done = false;
   std::string json;
-  ASSERT_EQ(S_OK, r.webView->ExecuteScript(u"1 + 1", Callback<ICoreWebView2ExecuteScriptCompletedHandler>(
-                                                          [&](HRESULT, LPCWSTR result) {
-                                                            json = result ? Utf8(result) : std::string();
-                                                            done = true;
-                                                            return S_OK;
-                                                          }).Get()));
+  ASSERT_EQ(S_OK,
+            r.webView->ExecuteScript(u"1 + 1",
+                                     Callback<ICoreWebView2ExecuteScriptCompletedHandler>([&](HRESULT, LPCWSTR result) {
+                                       json = result ? Utf8(result) : std::string();
+                                       done = true;
+                                       return S_OK;
+                                     }).Get()));
   ASSERT_TRUE(r.driver->Until([&] { return done; }));
   EXPECT_EQ(json, "2");
   EXPECT_EQ(CoTaskMemLiveBlocks(), live) << "the result text is the runtime's to free";
@@ -186,7 +190,8 @@ inline void ClosedWebViewRefusesEveryCall(RuntimeUnderContract& r) {
   ASSERT_EQ(S_OK, r.webView->add_NavigationStarting(Callback<ICoreWebView2NavigationStartingEventHandler>(
                                                         [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
                                                           return S_OK;
-                                                        }).Get(),
+                                                        })
+                                                        .Get(),
                                                     &token));
   ASSERT_EQ(S_OK, r.controller->Close());
   r.recorder.log.clear();
@@ -203,11 +208,11 @@ inline void ClosedWebViewRefusesEveryCall(RuntimeUnderContract& r) {
   EXPECT_EQ(bad, r.webView->get_Settings(&later));
   EXPECT_FALSE(later);
   EventRegistrationToken second{};
-  EXPECT_EQ(bad, r.webView->add_SourceChanged(Callback<ICoreWebView2SourceChangedEventHandler>(
-                                                  [](ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*) {
-                                                    return S_OK;
-                                                  }).Get(),
-                                              &second));
+  EXPECT_EQ(bad,
+            r.webView->add_SourceChanged(Callback<ICoreWebView2SourceChangedEventHandler>(
+                                             [](ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*) { return S_OK; })
+                                             .Get(),
+                                         &second));
   RECT bounds{};
   EXPECT_EQ(bad, r.controller->get_Bounds(&bounds));
   EXPECT_EQ(bad, r.controller->put_ZoomFactor(2.0));
@@ -257,6 +262,8 @@ class RuntimeContract : public ::testing::TestWithParam<ContractCase> {
 
 TEST_P(RuntimeContract, Holds) { GetParam().run(runtime_); }
 
-#define TARNWICK_RUNTIME_CONTRACT(Prefix)                                                   \
+#define TARNWICK_RUNTIME_CONTRACT(Prefix)                                                  \
   INSTANTIATE_TEST_SUITE_P(Prefix, RuntimeContract, ::testing::ValuesIn(kRuntimeContract), \
-                           [](const ::testing::TestParamInfo<ContractCase>& param) { return std::string(param.param.name); })
+                           [](const ::testing::TestParamInfo<ContractCase>& param) {       \
+                             return std::string(param.param.name);                         \
+                           })

@@ -102,8 +102,8 @@ int ScriptedDownload::Invoke(const std::string& event) {
   int called = 0;
   for (const auto& [name, reg] : snapshot) {
     if (name != event) continue;
-    bool still = std::any_of(handlers_.begin(), handlers_.end(),
-                             [&](const auto& e) { return e.second.token == reg.token; });
+    bool still =
+        std::any_of(handlers_.begin(), handlers_.end(), [&](const auto& e) { return e.second.token == reg.token; });
     if (!still) continue;
     static_cast<H*>(reg.handler.Get())->Invoke(this, nullptr);
     ++called;
@@ -122,20 +122,18 @@ int ScriptedDownload::RaiseStateChanged(COREWEBVIEW2_DOWNLOAD_STATE state) {
 }
 
 int ScriptedDownload::HandlerCount(const std::string& event) const {
-  return static_cast<int>(std::count_if(handlers_.begin(), handlers_.end(),
-                                        [&](const auto& e) { return e.first == event; }));
+  return static_cast<int>(
+      std::count_if(handlers_.begin(), handlers_.end(), [&](const auto& e) { return e.first == event; }));
 }
 
 std::vector<INT64> ScriptedDownload::TokensGiven(const std::string& event) const { return TokensOf(given_, event); }
 
-std::vector<INT64> ScriptedDownload::TokensRemoved(const std::string& event) const {
-  return TokensOf(removed_, event);
-}
+std::vector<INT64> ScriptedDownload::TokensRemoved(const std::string& event) const { return TokensOf(removed_, event); }
 
-#define SCRIPTED_DOWNLOAD_EVENT(Name, Handler)                                         \
-  HRESULT ScriptedDownload::add_##Name(Handler* h, EventRegistrationToken* t) {        \
-    return Add(#Name, "add_" #Name, h, t);                                             \
-  }                                                                                    \
+#define SCRIPTED_DOWNLOAD_EVENT(Name, Handler)                                  \
+  HRESULT ScriptedDownload::add_##Name(Handler* h, EventRegistrationToken* t) { \
+    return Add(#Name, "add_" #Name, h, t);                                      \
+  }                                                                             \
   HRESULT ScriptedDownload::remove_##Name(EventRegistrationToken t) { return Remove(#Name, "remove_" #Name, t); }
 TARNWICK_DOWNLOAD_OPERATION_EVENTS(SCRIPTED_DOWNLOAD_EVENT)
 #undef SCRIPTED_DOWNLOAD_EVENT

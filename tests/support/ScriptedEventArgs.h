@@ -79,10 +79,9 @@ class CallLog {
 
 class WebResourceResponse : public RuntimeClass<ICoreWebView2WebResourceResponse> {
  public:
-  WebResourceResponse(IStream* content, ScriptedResponseRecord record) : content_(content), record_(std::move(record)) {}
-  HRESULT get_Content(IStream** content) override {
-    return OutRef(content_.Get(), content);
-  }
+  WebResourceResponse(IStream* content, ScriptedResponseRecord record)
+      : content_(content), record_(std::move(record)) {}
+  HRESULT get_Content(IStream** content) override { return OutRef(content_.Get(), content); }
   HRESULT get_StatusCode(int* statusCode) override { return GiveValue(statusCode, record_.statusCode); }
   HRESULT get_ReasonPhrase(LPWSTR* reasonPhrase) override { return GiveText(reasonPhrase, record_.reasonPhrase); }
   const ScriptedResponseRecord& Record() const { return record_; }
@@ -200,8 +199,7 @@ class NewWindowRequestedArgs : public RuntimeClass<ICoreWebView2NewWindowRequest
 
 class PermissionRequestedArgs : public RuntimeClass<ICoreWebView2PermissionRequestedEventArgs>, public CallLog {
  public:
-  PermissionRequestedArgs(String uri, COREWEBVIEW2_PERMISSION_KIND kind, bool userInitiated,
-                          const PermissionOptions& o)
+  PermissionRequestedArgs(String uri, COREWEBVIEW2_PERMISSION_KIND kind, bool userInitiated, const PermissionOptions& o)
       : uri_(std::move(uri)), kind_(kind), userInitiated_(userInitiated), options_(o) {}
   HRESULT get_Uri(LPWSTR* uri) override { return NoteText("get_Uri", uri, uri_, options_.failGetUri); }
   HRESULT get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* k) override {
@@ -241,7 +239,10 @@ class ScriptDialogOpeningArgs : public RuntimeClass<ICoreWebView2ScriptDialogOpe
  public:
   ScriptDialogOpeningArgs(String uri, COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, String message, String defaultText,
                           const ScriptDialogOptions& o)
-      : uri_(std::move(uri)), kind_(kind), message_(std::move(message)), defaultText_(std::move(defaultText)),
+      : uri_(std::move(uri)),
+        kind_(kind),
+        message_(std::move(message)),
+        defaultText_(std::move(defaultText)),
         options_(o) {}
   HRESULT get_Uri(LPWSTR* uri) override { return NoteText("get_Uri", uri, uri_, options_.failGetUri); }
   HRESULT get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* k) override {
@@ -322,9 +323,7 @@ class WebResourceRequest : public RuntimeClass<ICoreWebView2WebResourceRequest> 
     method_ = method;
     return S_OK;
   }
-  HRESULT get_Content(IStream** content) override {
-    return OutRef(content_.Get(), content);
-  }
+  HRESULT get_Content(IStream** content) override { return OutRef(content_.Get(), content); }
   HRESULT put_Content(IStream* content) override {
     content_ = content;
     return S_OK;

@@ -98,11 +98,10 @@ class ScriptedEnvironment : public RuntimeClass<ICoreWebView2Environment6> {
 };
 
 ScriptedRuntime::ScriptedRuntime() {
-  SetWebViewEnvironmentFactory(
-      [this](const TWebViewEnvironmentOptions& options,
-             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return CreateEnvironment(options, handler);
-      });
+  SetWebViewEnvironmentFactory([this](const TWebViewEnvironmentOptions& options,
+                                      ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+    return CreateEnvironment(options, handler);
+  });
   SetWebViewVersionQuery([this](const String& folder) {
     versionQueries_.push_back(folder);
     return availableVersion_;
@@ -156,9 +155,7 @@ const TWebViewEnvironmentOptions* ScriptedRuntime::LastEnvironmentRequest() cons
   return requests_.empty() ? nullptr : &requests_.back();
 }
 
-ScriptedWebView* ScriptedRuntime::LastWebView() const {
-  return webViews_.empty() ? nullptr : webViews_.back().Get();
-}
+ScriptedWebView* ScriptedRuntime::LastWebView() const { return webViews_.empty() ? nullptr : webViews_.back().Get(); }
 
 std::vector<ScriptedWebView*> ScriptedRuntime::WebViews() const {
   std::vector<ScriptedWebView*> r;

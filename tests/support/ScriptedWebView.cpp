@@ -102,15 +102,15 @@ class ScriptedSettings : public RuntimeClass<ICoreWebView2Settings> {
  public:
   explicit ScriptedSettings(ScriptedWebView* webView) : webView_(webView) {}
 
-#define SCRIPTED_SETTING(Name)                                                 \
-  HRESULT get_##Name(BOOL* v) override {                                       \
-    if (HRESULT hr = webView_->Enter("get_" #Name); FAILED(hr)) return hr;     \
-    return Out<BOOL>(webView_->settings_.Name, v);                             \
-  }                                                                            \
-  HRESULT put_##Name(BOOL v) override {                                        \
+#define SCRIPTED_SETTING(Name)                                                              \
+  HRESULT get_##Name(BOOL* v) override {                                                    \
+    if (HRESULT hr = webView_->Enter("get_" #Name); FAILED(hr)) return hr;                  \
+    return Out<BOOL>(webView_->settings_.Name, v);                                          \
+  }                                                                                         \
+  HRESULT put_##Name(BOOL v) override {                                                     \
     if (HRESULT hr = webView_->Enter("put_" #Name, v ? u"1" : u"0"); FAILED(hr)) return hr; \
-    webView_->settings_.Name = v;                                              \
-    return S_OK;                                                               \
+    webView_->settings_.Name = v;                                                           \
+    return S_OK;                                                                            \
   }
   SCRIPTED_SETTING(IsScriptEnabled)
   SCRIPTED_SETTING(IsWebMessageEnabled)
@@ -196,8 +196,7 @@ HRESULT ScriptedWebView::Refuse(HRESULT hr) {
 }
 
 template <class H>
-HRESULT ScriptedWebView::AddHandler(EventList<H>& list, const char* method, H* handler,
-                                    EventRegistrationToken* token) {
+HRESULT ScriptedWebView::AddHandler(EventList<H>& list, const char* method, H* handler, EventRegistrationToken* token) {
   if (HRESULT hr = Enter(method); FAILED(hr)) return hr;
   if (!handler) return Refuse(E_INVALIDARG);
   if (!token) return Refuse(E_POINTER);
@@ -281,9 +280,7 @@ ScriptedRaise ScriptedWebView::RaiseSourceChanged(bool isNewDocument) {
   return r;
 }
 
-int ScriptedWebView::RaiseHistoryChanged() {
-  return events_.HistoryChanged.Raise(this, nullptr);
-}
+int ScriptedWebView::RaiseHistoryChanged() { return events_.HistoryChanged.Raise(this, nullptr); }
 
 int ScriptedWebView::RaiseDocumentTitleChanged(const String& title) {
   title_ = title;
@@ -300,9 +297,7 @@ int ScriptedWebView::RaiseContainsFullScreenElementChanged(bool contains) {
   return events_.ContainsFullScreenElementChanged.Raise(this, nullptr);
 }
 
-int ScriptedWebView::RaiseWindowCloseRequested() {
-  return events_.WindowCloseRequested.Raise(this, nullptr);
-}
+int ScriptedWebView::RaiseWindowCloseRequested() { return events_.WindowCloseRequested.Raise(this, nullptr); }
 
 ScriptedRaise ScriptedWebView::RaiseWebMessageReceived(const String& json, std::optional<String> text) {
   auto args = Make<WebMessageArgs>(source_, json, std::move(text));
@@ -555,7 +550,8 @@ HRESULT ScriptedWebView::PrintToPdf(LPCWSTR resultFilePath, ICoreWebView2PrintSe
 }
 
 HRESULT ScriptedWebView::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) {
-  if (HRESULT hr = Enter("ShowPrintUI", printDialogKind == COREWEBVIEW2_PRINT_DIALOG_KIND_SYSTEM ? u"System" : u"Browser");
+  if (HRESULT hr =
+          Enter("ShowPrintUI", printDialogKind == COREWEBVIEW2_PRINT_DIALOG_KIND_SYSTEM ? u"System" : u"Browser");
       FAILED(hr))
     return hr;
   printDialogs_.push_back(printDialogKind);

@@ -32,72 +32,76 @@ class WebViewEventRecorder {
   // Registers on the web view's events; the registrations end with the web view.
   void Attach(ICoreWebView2* webView) {
     EventRegistrationToken t;
-    webView->add_NavigationStarting(Callback<ICoreWebView2NavigationStartingEventHandler>(
-                                        [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
-                                          RecordedEvent r = Rec("starting");
-                                          LPWSTR uri = nullptr;
-                                          a->get_Uri(&uri);
-                                          r.uri = Take(uri);
-                                          a->get_NavigationId(&r.id);
-                                          BOOL user = FALSE;
-                                          a->get_IsUserInitiated(&user);
-                                          r.flag = user;
-                                          log.push_back(r);
-                                          if (onStarting) onStarting(a);
-                                          return S_OK;
-                                        }).Get(),
-                                    &t);
-    webView->add_NavigationCompleted(Callback<ICoreWebView2NavigationCompletedEventHandler>(
-                                         [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* a) {
-                                           RecordedEvent r = Rec("completed");
-                                           a->get_NavigationId(&r.id);
-                                           BOOL ok = FALSE;
-                                           a->get_IsSuccess(&ok);
-                                           r.flag = ok;
-                                           a->get_WebErrorStatus(&r.status);
-                                           log.push_back(r);
-                                           return S_OK;
-                                         }).Get(),
-                                     &t);
-    webView->add_SourceChanged(Callback<ICoreWebView2SourceChangedEventHandler>(
-                                   [this](ICoreWebView2* w, ICoreWebView2SourceChangedEventArgs* a) {
-                                     RecordedEvent r = Rec("source");
-                                     LPWSTR uri = nullptr;
-                                     w->get_Source(&uri);
-                                     r.uri = Take(uri);
-                                     BOOL fresh = FALSE;
-                                     a->get_IsNewDocument(&fresh);
-                                     r.flag = fresh;
-                                     log.push_back(r);
-                                     return S_OK;
-                                   }).Get(),
-                               &t);
-    webView->add_ContentLoading(Callback<ICoreWebView2ContentLoadingEventHandler>(
-                                    [this](ICoreWebView2* w, ICoreWebView2ContentLoadingEventArgs* a) {
-                                      RecordedEvent r = Rec("content");
-                                      a->get_NavigationId(&r.id);
-                                      // What a content-loading handler reads as the new document's address.
-                                      LPWSTR uri = nullptr;
-                                      w->get_Source(&uri);
-                                      r.uri = Take(uri);
-                                      log.push_back(r);
-                                      return S_OK;
-                                    }).Get(),
-                                &t);
+    webView->add_NavigationStarting(
+        Callback<ICoreWebView2NavigationStartingEventHandler>([this](ICoreWebView2*,
+                                                                     ICoreWebView2NavigationStartingEventArgs* a) {
+          RecordedEvent r = Rec("starting");
+          LPWSTR uri = nullptr;
+          a->get_Uri(&uri);
+          r.uri = Take(uri);
+          a->get_NavigationId(&r.id);
+          BOOL user = FALSE;
+          a->get_IsUserInitiated(&user);
+          r.flag = user;
+          log.push_back(r);
+          if (onStarting) onStarting(a);
+          return S_OK;
+        }).Get(),
+        &t);
+    webView->add_NavigationCompleted(
+        Callback<ICoreWebView2NavigationCompletedEventHandler>([this](ICoreWebView2*,
+                                                                      ICoreWebView2NavigationCompletedEventArgs* a) {
+          RecordedEvent r = Rec("completed");
+          a->get_NavigationId(&r.id);
+          BOOL ok = FALSE;
+          a->get_IsSuccess(&ok);
+          r.flag = ok;
+          a->get_WebErrorStatus(&r.status);
+          log.push_back(r);
+          return S_OK;
+        }).Get(),
+        &t);
+    webView->add_SourceChanged(
+        Callback<ICoreWebView2SourceChangedEventHandler>([this](ICoreWebView2* w,
+                                                                ICoreWebView2SourceChangedEventArgs* a) {
+          RecordedEvent r = Rec("source");
+          LPWSTR uri = nullptr;
+          w->get_Source(&uri);
+          r.uri = Take(uri);
+          BOOL fresh = FALSE;
+          a->get_IsNewDocument(&fresh);
+          r.flag = fresh;
+          log.push_back(r);
+          return S_OK;
+        }).Get(),
+        &t);
+    webView->add_ContentLoading(
+        Callback<ICoreWebView2ContentLoadingEventHandler>([this](ICoreWebView2* w,
+                                                                 ICoreWebView2ContentLoadingEventArgs* a) {
+          RecordedEvent r = Rec("content");
+          a->get_NavigationId(&r.id);
+          // What a content-loading handler reads as the new document's address.
+          LPWSTR uri = nullptr;
+          w->get_Source(&uri);
+          r.uri = Take(uri);
+          log.push_back(r);
+          return S_OK;
+        }).Get(),
+        &t);
     webView->add_HistoryChanged(Callback<ICoreWebView2HistoryChangedEventHandler>([this](ICoreWebView2*, IUnknown*) {
                                   log.push_back(Rec("history"));
                                   return S_OK;
                                 }).Get(),
                                 &t);
-    webView->add_DocumentTitleChanged(Callback<ICoreWebView2DocumentTitleChangedEventHandler>(
-                                          [this](ICoreWebView2* w, IUnknown*) {
-                                            RecordedEvent r = Rec("title");
-                                            LPWSTR title = nullptr;
-                                            w->get_DocumentTitle(&title);
-                                            r.uri = Take(title);
-                                            log.push_back(r);
-                                            return S_OK;
-                                          }).Get(),
+    webView->add_DocumentTitleChanged(Callback<ICoreWebView2DocumentTitleChangedEventHandler>([this](ICoreWebView2* w,
+                                                                                                     IUnknown*) {
+                                        RecordedEvent r = Rec("title");
+                                        LPWSTR title = nullptr;
+                                        w->get_DocumentTitle(&title);
+                                        r.uri = Take(title);
+                                        log.push_back(r);
+                                        return S_OK;
+                                      }).Get(),
                                       &t);
   }
 

@@ -12,9 +12,9 @@
 #include <filesystem>
 
 #include "UiFixture.h"
+#include "qt/QtText.h"
 #include "support/ShownDialog.h"
 #include "support/TempFolder.h"
-#include "qt/QtText.h"
 #include "ui/Dialogs.h"
 #include "ui/OpenDialog.h"
 #include "ui/QtDialogService.h"

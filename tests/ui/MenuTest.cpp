@@ -80,8 +80,7 @@ TEST_F(MenuTest, MenuBarCarriesTheItemsWithCaptionsAndShortcuts) {
   EXPECT_EQ(file->Items(0), save);
   EXPECT_EQ(save->Parent(), file);
   // The form's client area starts under the bar.
-  EXPECT_EQ(form->ClientToScreen(POINT{0, 0}).y - form->Widget()->mapToGlobal(QPoint(0, 0)).y(),
-            bar->height());
+  EXPECT_EQ(form->ClientToScreen(POINT{0, 0}).y - form->Widget()->mapToGlobal(QPoint(0, 0)).y(), bar->height());
 }
 
 TEST_F(MenuTest, ClickRunsTheHandlerOnlyWhenEnabledAndTriggerContainsExceptions) {

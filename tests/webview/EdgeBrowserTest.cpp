@@ -172,7 +172,9 @@ TEST_F(EdgeBrowserTest, LocationUrlHidesTheBlankPageInAnyCase) {
   struct Case {
     const char16_t* source;
     const char16_t* location;
-  } cases[] = {{u"about:blank", u""}, {u"ABOUT:Blank", u""}, {u"about:blank#x", u"about:blank#x"},
+  } cases[] = {{u"about:blank", u""},
+               {u"ABOUT:Blank", u""},
+               {u"about:blank#x", u"about:blank#x"},
                {u"http://127.0.0.1/p", u"http://127.0.0.1/p"}};
   for (const Case& c : cases) {
     wv->SetSource(c.source);

@@ -10,9 +10,8 @@ class ScriptedDriver : public RuntimeDriver {
   ScriptedDriver() {
     runtime_.SetAutoNavigate(true);
     // The double evaluates nothing: the one script of the contract gets its value.
-    runtime_.SetScriptAnswer([](const String& script) {
-      return std::pair<HRESULT, String>(S_OK, script == u"1 + 1" ? u"2" : u"null");
-    });
+    runtime_.SetScriptAnswer(
+        [](const String& script) { return std::pair<HRESULT, String>(S_OK, script == u"1 + 1" ? u"2" : u"null"); });
   }
   TWebViewEnvironmentOptions Options() override { return {}; }
   HWND Parent() override { return 77; }

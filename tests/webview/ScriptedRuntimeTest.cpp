@@ -223,12 +223,12 @@ TEST_F(ScriptedRuntimeTest, RecordsCallsAndControllerState) {
   double told = 0;
   ICoreWebView2Controller* sender = nullptr;
   EventRegistrationToken t;
-  c.controller->add_ZoomFactorChanged(Callback<ICoreWebView2ZoomFactorChangedEventHandler>(
-                                          [&](ICoreWebView2Controller* s, IUnknown*) {
-                                            sender = s;
-                                            return s->get_ZoomFactor(&told);
-                                          }).Get(),
-                                      &t);
+  c.controller->add_ZoomFactorChanged(
+      Callback<ICoreWebView2ZoomFactorChangedEventHandler>([&](ICoreWebView2Controller* s, IUnknown*) {
+        sender = s;
+        return s->get_ZoomFactor(&told);
+      }).Get(),
+      &t);
   EXPECT_EQ(c.controller->put_ZoomFactor(1.5), S_OK);
   EXPECT_EQ(c.controller->put_ZoomFactor(0), E_INVALIDARG);
   EXPECT_EQ(told, 0);
@@ -310,9 +310,10 @@ TEST_F(ScriptedRuntimeTest, FailuresOnceStickyAndRuntimeWide) {
   rt.Fail("add_NavigationStarting", E_FAIL);
   EventRegistrationToken t{};
   EXPECT_EQ(c.webView->add_NavigationStarting(
-                Callback<ICoreWebView2NavigationStartingEventHandler>(
-                    [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) { return S_OK; })
-                    .Get(),
+                Callback<ICoreWebView2NavigationStartingEventHandler>([](ICoreWebView2*,
+                                                                         ICoreWebView2NavigationStartingEventArgs*) {
+                  return S_OK;
+                }).Get(),
                 &t),
             E_FAIL);
   EXPECT_EQ(w.HandlerCount("NavigationStarting"), 0);
@@ -330,6 +331,7 @@ struct NavHandlerCase {
 };
 
 TEST_F(ScriptedRuntimeTest, NavigationStartingReportsWhatTheHandlerDid) {
+  // clang-format off
   const NavHandlerCase cases[] = {
       {"allowed", true, {}, false, std::nullopt, {}, {"get_Uri", "get_IsUserInitiated"}},
       {"cancelled", false, {}, true, TRUE, {TRUE}, {"get_Uri", "get_IsUserInitiated", "put_Cancel"}},
@@ -339,6 +341,7 @@ TEST_F(ScriptedRuntimeTest, NavigationStartingReportsWhatTheHandlerDid) {
       {"gesture unreadable", true, {.failGetIsUserInitiated = true}, true, std::nullopt, {},
        {"get_Uri", "get_IsUserInitiated"}},
   };
+  // clang-format on
   for (const NavHandlerCase& k : cases) {
     SCOPED_TRACE(k.name);
     ScriptedRuntime rt;
@@ -346,18 +349,18 @@ TEST_F(ScriptedRuntimeTest, NavigationStartingReportsWhatTheHandlerDid) {
     String seenUri;
     BOOL seenGesture = -1;
     EventRegistrationToken t;
-    c.webView->add_NavigationStarting(
-        Callback<ICoreWebView2NavigationStartingEventHandler>(
-            [&](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
-              CoTaskMemText uri;
-              if (FAILED(args->get_Uri(&uri))) return S_OK;
-              seenUri = uri.Str();
-              if (FAILED(args->get_IsUserInitiated(&seenGesture))) return S_OK;
-              if (k.handlerCancels) args->put_Cancel(TRUE);
-              return S_OK;
-            })
-            .Get(),
-        &t);
+    c.webView->add_NavigationStarting(Callback<ICoreWebView2NavigationStartingEventHandler>(
+                                          [&](ICoreWebView2*,
+                                              ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+                                            CoTaskMemText uri;
+                                            if (FAILED(args->get_Uri(&uri))) return S_OK;
+                                            seenUri = uri.Str();
+                                            if (FAILED(args->get_IsUserInitiated(&seenGesture))) return S_OK;
+                                            if (k.handlerCancels) args->put_Cancel(TRUE);
+                                            return S_OK;
+                                          })
+                                          .Get(),
+                                      &t);
     NavStartResult r = rt.LastWebView()->RaiseNavigationStarting(u"http://127.0.0.1/n", k.userInitiated, k.options);
     EXPECT_EQ(r.handlersCalled, 1);
     EXPECT_EQ(r.cancel, k.cancel);
@@ -410,17 +413,17 @@ TEST_F(ScriptedRuntimeTest, HandlerRemovedDuringARaiseIsNotCalled) {
   Created c = CreateAll(rt);
   int secondRan = 0;
   EventRegistrationToken t1, t2;
-  c.webView->add_WindowCloseRequested(
-      Callback<ICoreWebView2WindowCloseRequestedEventHandler>([&](ICoreWebView2* s, IUnknown*) {
-        return s->remove_WindowCloseRequested(t2);
-      }).Get(),
-      &t1);
-  c.webView->add_WindowCloseRequested(
-      Callback<ICoreWebView2WindowCloseRequestedEventHandler>([&](ICoreWebView2*, IUnknown*) {
-        ++secondRan;
-        return S_OK;
-      }).Get(),
-      &t2);
+  c.webView->add_WindowCloseRequested(Callback<ICoreWebView2WindowCloseRequestedEventHandler>([&](ICoreWebView2* s,
+                                                                                                  IUnknown*) {
+                                        return s->remove_WindowCloseRequested(t2);
+                                      }).Get(),
+                                      &t1);
+  c.webView->add_WindowCloseRequested(Callback<ICoreWebView2WindowCloseRequestedEventHandler>([&](ICoreWebView2*,
+                                                                                                  IUnknown*) {
+                                        ++secondRan;
+                                        return S_OK;
+                                      }).Get(),
+                                      &t2);
   EXPECT_EQ(rt.LastWebView()->RaiseWindowCloseRequested(), 1);
   EXPECT_EQ(secondRan, 0);
 }
@@ -431,49 +434,49 @@ TEST_F(ScriptedRuntimeTest, PageEventsCarryTheirArguments) {
   ScriptedWebView& w = *rt.LastWebView();
   std::vector<String> log;
   EventRegistrationToken t;
-  c.webView->add_NavigationCompleted(Callback<ICoreWebView2NavigationCompletedEventHandler>(
-                                         [&](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* a) {
-                                           BOOL ok = FALSE;
-                                           COREWEBVIEW2_WEB_ERROR_STATUS st{};
-                                           UINT64 id = 0;
-                                           a->get_IsSuccess(&ok);
-                                           a->get_WebErrorStatus(&st);
-                                           a->get_NavigationId(&id);
-                                           log.push_back(u"completed " + IntToStr(ok) + u" " + IntToStr(st) + u" " +
-                                                         IntToStr(static_cast<int64_t>(id)));
-                                           return S_OK;
-                                         }).Get(),
-                                     &t);
-  c.webView->add_FrameNavigationCompleted(Callback<ICoreWebView2NavigationCompletedEventHandler>(
-                                              [&](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
-                                                log.push_back(u"frame completed");
-                                                return S_OK;
-                                              }).Get(),
-                                          &t);
-  c.webView->add_ContentLoading(Callback<ICoreWebView2ContentLoadingEventHandler>(
-                                    [&](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* a) {
-                                      BOOL err = FALSE;
-                                      UINT64 id = 0;
-                                      a->get_IsErrorPage(&err);
-                                      a->get_NavigationId(&id);
-                                      log.push_back(u"loading " + IntToStr(err) + u" " + IntToStr(static_cast<int64_t>(id)));
-                                      return S_OK;
-                                    }).Get(),
-                                &t);
-  c.webView->add_SourceChanged(Callback<ICoreWebView2SourceChangedEventHandler>(
-                                   [&](ICoreWebView2* s, ICoreWebView2SourceChangedEventArgs* a) {
-                                     BOOL nd = FALSE;
-                                     a->get_IsNewDocument(&nd);
-                                     log.push_back(u"source " + IntToStr(nd) + u" " +
-                                                   TextOf(&ICoreWebView2::get_Source, s));
-                                     return S_OK;
-                                   }).Get(),
-                               &t);
-  c.webView->add_DocumentTitleChanged(Callback<ICoreWebView2DocumentTitleChangedEventHandler>(
-                                          [&](ICoreWebView2* s, IUnknown*) {
-                                            log.push_back(u"title " + TextOf(&ICoreWebView2::get_DocumentTitle, s));
-                                            return S_OK;
-                                          }).Get(),
+  c.webView->add_NavigationCompleted(
+      Callback<ICoreWebView2NavigationCompletedEventHandler>([&](ICoreWebView2*,
+                                                                 ICoreWebView2NavigationCompletedEventArgs* a) {
+        BOOL ok = FALSE;
+        COREWEBVIEW2_WEB_ERROR_STATUS st{};
+        UINT64 id = 0;
+        a->get_IsSuccess(&ok);
+        a->get_WebErrorStatus(&st);
+        a->get_NavigationId(&id);
+        log.push_back(u"completed " + IntToStr(ok) + u" " + IntToStr(st) + u" " + IntToStr(static_cast<int64_t>(id)));
+        return S_OK;
+      }).Get(),
+      &t);
+  c.webView->add_FrameNavigationCompleted(
+      Callback<ICoreWebView2NavigationCompletedEventHandler>([&](ICoreWebView2*,
+                                                                 ICoreWebView2NavigationCompletedEventArgs*) {
+        log.push_back(u"frame completed");
+        return S_OK;
+      }).Get(),
+      &t);
+  c.webView->add_ContentLoading(
+      Callback<ICoreWebView2ContentLoadingEventHandler>([&](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* a) {
+        BOOL err = FALSE;
+        UINT64 id = 0;
+        a->get_IsErrorPage(&err);
+        a->get_NavigationId(&id);
+        log.push_back(u"loading " + IntToStr(err) + u" " + IntToStr(static_cast<int64_t>(id)));
+        return S_OK;
+      }).Get(),
+      &t);
+  c.webView->add_SourceChanged(
+      Callback<ICoreWebView2SourceChangedEventHandler>([&](ICoreWebView2* s, ICoreWebView2SourceChangedEventArgs* a) {
+        BOOL nd = FALSE;
+        a->get_IsNewDocument(&nd);
+        log.push_back(u"source " + IntToStr(nd) + u" " + TextOf(&ICoreWebView2::get_Source, s));
+        return S_OK;
+      }).Get(),
+      &t);
+  c.webView->add_DocumentTitleChanged(Callback<ICoreWebView2DocumentTitleChangedEventHandler>([&](ICoreWebView2* s,
+                                                                                                  IUnknown*) {
+                                        log.push_back(u"title " + TextOf(&ICoreWebView2::get_DocumentTitle, s));
+                                        return S_OK;
+                                      }).Get(),
                                       &t);
   c.webView->add_ContainsFullScreenElementChanged(
       Callback<ICoreWebView2ContainsFullScreenElementChangedEventHandler>([&](ICoreWebView2* s, IUnknown*) {
@@ -483,24 +486,24 @@ TEST_F(ScriptedRuntimeTest, PageEventsCarryTheirArguments) {
         return S_OK;
       }).Get(),
       &t);
-  c.webView->add_ProcessFailed(Callback<ICoreWebView2ProcessFailedEventHandler>(
-                                   [&](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* a) {
-                                     COREWEBVIEW2_PROCESS_FAILED_KIND k{};
-                                     a->get_ProcessFailedKind(&k);
-                                     log.push_back(u"failed " + IntToStr(k));
-                                     return S_OK;
-                                   }).Get(),
-                               &t);
-  c.webView->add_WebMessageReceived(Callback<ICoreWebView2WebMessageReceivedEventHandler>(
-                                        [&](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) {
-                                          CoTaskMemText json, text;
-                                          a->get_WebMessageAsJson(&json);
-                                          HRESULT hr = a->TryGetWebMessageAsString(&text);
-                                          log.push_back(u"message " + json.Str() + u" " +
-                                                        (SUCCEEDED(hr) ? text.Str() : u"(none)"));
-                                          return S_OK;
-                                        }).Get(),
-                                    &t);
+  c.webView->add_ProcessFailed(
+      Callback<ICoreWebView2ProcessFailedEventHandler>([&](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* a) {
+        COREWEBVIEW2_PROCESS_FAILED_KIND k{};
+        a->get_ProcessFailedKind(&k);
+        log.push_back(u"failed " + IntToStr(k));
+        return S_OK;
+      }).Get(),
+      &t);
+  c.webView->add_WebMessageReceived(
+      Callback<ICoreWebView2WebMessageReceivedEventHandler>([&](ICoreWebView2*,
+                                                                ICoreWebView2WebMessageReceivedEventArgs* a) {
+        CoTaskMemText json, text;
+        a->get_WebMessageAsJson(&json);
+        HRESULT hr = a->TryGetWebMessageAsString(&text);
+        log.push_back(u"message " + json.Str() + u" " + (SUCCEEDED(hr) ? text.Str() : u"(none)"));
+        return S_OK;
+      }).Get(),
+      &t);
 
   w.RaiseContentLoading(7, true);
   w.SetSource(u"http://127.0.0.1/s");
@@ -561,12 +564,13 @@ TEST_F(ScriptedRuntimeTest, NewWindowAndPermissionAnswers) {
   ScriptedWebView& w = *rt.LastWebView();
   EventRegistrationToken t;
   bool refuse = true;
-  c.webView->add_NewWindowRequested(Callback<ICoreWebView2NewWindowRequestedEventHandler>(
-                                        [&](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) {
-                                          if (refuse) a->put_Handled(TRUE);
-                                          return S_OK;
-                                        }).Get(),
-                                    &t);
+  c.webView->add_NewWindowRequested(
+      Callback<ICoreWebView2NewWindowRequestedEventHandler>([&](ICoreWebView2*,
+                                                                ICoreWebView2NewWindowRequestedEventArgs* a) {
+        if (refuse) a->put_Handled(TRUE);
+        return S_OK;
+      }).Get(),
+      &t);
   EXPECT_EQ(w.RaiseNewWindowRequested(u"http://127.0.0.1/pop", true).handled, TRUE);
   refuse = false;
   NewWindowResult untouched = w.RaiseNewWindowRequested(u"http://127.0.0.1/pop", true);
@@ -578,32 +582,32 @@ TEST_F(ScriptedRuntimeTest, NewWindowAndPermissionAnswers) {
   EXPECT_EQ(refused.calls, std::vector<std::string>{"put_Handled"});
 
   String question;
-  c.webView->add_PermissionRequested(Callback<ICoreWebView2PermissionRequestedEventHandler>(
-                                         [&](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* a) {
-                                           CoTaskMemText uri;
-                                           COREWEBVIEW2_PERMISSION_KIND kind{};
-                                           BOOL gesture = FALSE;
-                                           if (FAILED(a->get_Uri(&uri))) return S_OK;
-                                           if (FAILED(a->get_PermissionKind(&kind))) return S_OK;
-                                           if (FAILED(a->get_IsUserInitiated(&gesture))) return S_OK;
-                                           question = uri.Str() + u" " + IntToStr(kind) + u" " + IntToStr(gesture);
-                                           a->put_State(kind == COREWEBVIEW2_PERMISSION_KIND_CAMERA
-                                                            ? COREWEBVIEW2_PERMISSION_STATE_ALLOW
-                                                            : COREWEBVIEW2_PERMISSION_STATE_DENY);
-                                           return S_OK;
-                                         }).Get(),
-                                     &t);
-  PermissionResult cam =
-      w.RaisePermissionRequested(u"http://127.0.0.1/p", COREWEBVIEW2_PERMISSION_KIND_CAMERA, true);
+  c.webView->add_PermissionRequested(
+      Callback<ICoreWebView2PermissionRequestedEventHandler>([&](ICoreWebView2*,
+                                                                 ICoreWebView2PermissionRequestedEventArgs* a) {
+        CoTaskMemText uri;
+        COREWEBVIEW2_PERMISSION_KIND kind{};
+        BOOL gesture = FALSE;
+        if (FAILED(a->get_Uri(&uri))) return S_OK;
+        if (FAILED(a->get_PermissionKind(&kind))) return S_OK;
+        if (FAILED(a->get_IsUserInitiated(&gesture))) return S_OK;
+        question = uri.Str() + u" " + IntToStr(kind) + u" " + IntToStr(gesture);
+        a->put_State(kind == COREWEBVIEW2_PERMISSION_KIND_CAMERA ? COREWEBVIEW2_PERMISSION_STATE_ALLOW
+                                                                 : COREWEBVIEW2_PERMISSION_STATE_DENY);
+        return S_OK;
+      }).Get(),
+      &t);
+  PermissionResult cam = w.RaisePermissionRequested(u"http://127.0.0.1/p", COREWEBVIEW2_PERMISSION_KIND_CAMERA, true);
   EXPECT_EQ(cam.state, COREWEBVIEW2_PERMISSION_STATE_ALLOW);
   EXPECT_EQ(question, u"http://127.0.0.1/p 2 1");
-  EXPECT_EQ(cam.calls,
-            (std::vector<std::string>{"get_Uri", "get_PermissionKind", "get_IsUserInitiated", "put_State"}));
+  EXPECT_EQ(cam.calls, (std::vector<std::string>{"get_Uri", "get_PermissionKind", "get_IsUserInitiated", "put_State"}));
   EXPECT_EQ(w.RaisePermissionRequested(u"u", COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION, false).state,
             COREWEBVIEW2_PERMISSION_STATE_DENY);
 
+  // clang-format off
   const PermissionOptions failing[] = {
       {.failGetUri = true}, {.failGetPermissionKind = true}, {.failGetIsUserInitiated = true}};
+  // clang-format on
   for (const PermissionOptions& o : failing) {
     PermissionResult r = w.RaisePermissionRequested(u"u", COREWEBVIEW2_PERMISSION_KIND_CAMERA, true, o);
     EXPECT_EQ(r.state, std::nullopt);
@@ -620,20 +624,19 @@ TEST_F(ScriptedRuntimeTest, ScriptDialogRecordsAcceptanceResultTextAndOrder) {
   String seen;
   EventRegistrationToken t;
   // As a prompt handler: reads all four, then the result text, and accepts only if that worked.
-  c.webView->add_ScriptDialogOpening(Callback<ICoreWebView2ScriptDialogOpeningEventHandler>(
-                                         [&](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs* a) {
-                                           CoTaskMemText uri, message, def;
-                                           COREWEBVIEW2_SCRIPT_DIALOG_KIND kind{};
-                                           if (FAILED(a->get_Uri(&uri)) || FAILED(a->get_Kind(&kind)) ||
-                                               FAILED(a->get_Message(&message)) || FAILED(a->get_DefaultText(&def)))
-                                             return S_OK;
-                                           seen = uri.Str() + u"|" + message.Str() + u"|" + def.Str();
-                                           if (kind == COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT &&
-                                               SUCCEEDED(a->put_ResultText(u"edited")))
-                                             a->Accept();
-                                           return S_OK;
-                                         }).Get(),
-                                     &t);
+  c.webView->add_ScriptDialogOpening(
+      Callback<ICoreWebView2ScriptDialogOpeningEventHandler>([&](ICoreWebView2*,
+                                                                 ICoreWebView2ScriptDialogOpeningEventArgs* a) {
+        CoTaskMemText uri, message, def;
+        COREWEBVIEW2_SCRIPT_DIALOG_KIND kind{};
+        if (FAILED(a->get_Uri(&uri)) || FAILED(a->get_Kind(&kind)) || FAILED(a->get_Message(&message)) ||
+            FAILED(a->get_DefaultText(&def)))
+          return S_OK;
+        seen = uri.Str() + u"|" + message.Str() + u"|" + def.Str();
+        if (kind == COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT && SUCCEEDED(a->put_ResultText(u"edited"))) a->Accept();
+        return S_OK;
+      }).Get(),
+      &t);
   ScriptDialogResult ok =
       w.RaiseScriptDialogOpening(u"http://127.0.0.1/d", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, u"Name?", u"Bob");
   EXPECT_TRUE(ok.accepted);
@@ -642,8 +645,8 @@ TEST_F(ScriptedRuntimeTest, ScriptDialogRecordsAcceptanceResultTextAndOrder) {
   EXPECT_EQ(ok.calls, (std::vector<std::string>{"get_Uri", "get_Kind", "get_Message", "get_DefaultText",
                                                 "put_ResultText", "Accept"}));
 
-  ScriptDialogResult refused = w.RaiseScriptDialogOpening(u"u", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, u"m", u"d",
-                                                          {.failPutResultText = true});
+  ScriptDialogResult refused =
+      w.RaiseScriptDialogOpening(u"u", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, u"m", u"d", {.failPutResultText = true});
   EXPECT_FALSE(refused.accepted);
   EXPECT_EQ(refused.resultText, std::nullopt);
 
@@ -651,8 +654,8 @@ TEST_F(ScriptedRuntimeTest, ScriptDialogRecordsAcceptanceResultTextAndOrder) {
   EXPECT_FALSE(alert.accepted);
   EXPECT_EQ(alert.calls.size(), 4u);
 
-  ScriptDialogResult unread = w.RaiseScriptDialogOpening(u"u", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, u"m", u"d",
-                                                         {.failGetMessage = true});
+  ScriptDialogResult unread =
+      w.RaiseScriptDialogOpening(u"u", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, u"m", u"d", {.failGetMessage = true});
   EXPECT_FALSE(unread.accepted);
   EXPECT_EQ(unread.calls, (std::vector<std::string>{"get_Uri", "get_Kind", "get_Message"}));
 }
@@ -663,19 +666,19 @@ TEST_F(ScriptedRuntimeTest, WebResourceResponses) {
   ScriptedWebView& w = *rt.LastWebView();
   ComPtr<ICoreWebView2Environment> env = c.environment;
   EventRegistrationToken t;
-  c.webView->add_WebResourceRequested(Callback<ICoreWebView2WebResourceRequestedEventHandler>(
-                                          [env](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* a) {
-                                            COREWEBVIEW2_WEB_RESOURCE_CONTEXT ctx{};
-                                            if (FAILED(a->get_ResourceContext(&ctx))) return S_OK;
-                                            if (ctx != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE) return S_OK;
-                                            ComPtr<ICoreWebView2WebResourceResponse> r;
-                                            if (SUCCEEDED(env->CreateWebResourceResponse(nullptr, 403, u"Blocked",
-                                                                                         u"", &r)))
-                                              a->put_Response(r.Get());
-                                            return S_OK;
-                                          }).Get(),
-                                      &t);
-  WebResourceResult image = w.RaiseWebResourceRequested(u"http://127.0.0.1/i.png", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE);
+  c.webView->add_WebResourceRequested(
+      Callback<ICoreWebView2WebResourceRequestedEventHandler>([env](ICoreWebView2*,
+                                                                    ICoreWebView2WebResourceRequestedEventArgs* a) {
+        COREWEBVIEW2_WEB_RESOURCE_CONTEXT ctx{};
+        if (FAILED(a->get_ResourceContext(&ctx))) return S_OK;
+        if (ctx != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE) return S_OK;
+        ComPtr<ICoreWebView2WebResourceResponse> r;
+        if (SUCCEEDED(env->CreateWebResourceResponse(nullptr, 403, u"Blocked", u"", &r))) a->put_Response(r.Get());
+        return S_OK;
+      }).Get(),
+      &t);
+  WebResourceResult image =
+      w.RaiseWebResourceRequested(u"http://127.0.0.1/i.png", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE);
   ASSERT_TRUE(image.response);
   EXPECT_EQ(image.response->statusCode, 403);
   EXPECT_EQ(image.response->reasonPhrase, u"Blocked");

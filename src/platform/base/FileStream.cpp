@@ -29,7 +29,7 @@ int64_t TransferAll(Op op, int fd, Byte* p, int64_t count) {
 
 TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(fileName) {
   const bool create = mode == fmCreate;
-  const int access = create                           ? O_RDWR | O_CREAT | O_TRUNC
+  const int access = create                          ? O_RDWR | O_CREAT | O_TRUNC
                      : (mode & 3) == fmOpenWrite     ? O_WRONLY
                      : (mode & 3) == fmOpenReadWrite ? O_RDWR
                                                      : O_RDONLY;
@@ -63,6 +63,5 @@ int64_t TFileStream::Size() const {
 }
 
 void TFileStream::SetSize(int64_t size) {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-    throw EStreamError(FromUtf8(std::strerror(errno)));
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw EStreamError(FromUtf8(std::strerror(errno)));
 }

@@ -172,8 +172,8 @@ bool TMemIniFile::ValueExists(const String& section, const String& key) const {
 void TMemIniFile::DeleteKey(const String& section, const String& key) {
   Section* s = FindSection(section);
   if (!s) return;
-  auto it = std::find_if(s->lines.begin(), s->lines.end(),
-                         [&](const Line& l) { return l.isKey && SameText(l.key, key); });
+  auto it =
+      std::find_if(s->lines.begin(), s->lines.end(), [&](const Line& l) { return l.isKey && SameText(l.key, key); });
   if (it != s->lines.end()) s->lines.erase(it);
 }
 

@@ -5,10 +5,17 @@ namespace {
 bool Unreserved(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   switch (c) {
-    case '!': case '$': case '\'': case '(': case ')': case '*': case '-': case '.': case '@': case '_':
-      return true;
-    default:
-      return false;
+    case '!':
+    case '$':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '-':
+    case '.':
+    case '@':
+    case '_': return true;
+    default: return false;
   }
 }
 
@@ -42,8 +49,7 @@ String TURLEncoding::Decode(const String& s) const {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == u'+') {
       bytes.push_back(' ');
-    } else if (s[i] == u'%' && i + 2 < s.size() && HexDigitValue(s[i + 1]) >= 0 &&
-               HexDigitValue(s[i + 2]) >= 0) {
+    } else if (s[i] == u'%' && i + 2 < s.size() && HexDigitValue(s[i + 1]) >= 0 && HexDigitValue(s[i + 2]) >= 0) {
       bytes.push_back(static_cast<char>(HexDigitValue(s[i + 1]) * 16 + HexDigitValue(s[i + 2])));
       i += 2;
     } else {

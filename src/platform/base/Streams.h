@@ -19,7 +19,9 @@ class TStream {
   int64_t Position() { return Seek(0, soCurrent); }
   void SetPosition(int64_t p) { Seek(p, soBeginning); }
   template <class T>
-  int64_t WriteData(const T* data, int64_t count) { return Write(data, count); }
+  int64_t WriteData(const T* data, int64_t count) {
+    return Write(data, count);
+  }
 };
 
 // One block of memory that grows in place where it can: large blocks are

@@ -242,9 +242,7 @@ String UpperCase(StringView s) {
   return MapCase(s, [](wint_t c, locale_t l) { return towupper_l(c, l); });
 }
 
-bool SameText(StringView a, StringView b) {
-  return LowerCase(a) == LowerCase(b);
-}
+bool SameText(StringView a, StringView b) { return LowerCase(a) == LowerCase(b); }
 
 String Trim(StringView s) {
   size_t b = 0, e = s.size();

@@ -38,7 +38,8 @@ void EngineCaptureQueue::MarkOverlay(QWidget* overlay) { overlay->setProperty(kO
 HRESULT EngineCaptureQueue::Start(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format, IStream* stream,
                                   ICoreWebView2CapturePreviewCompletedHandler* handler) {
   if (!stream) return E_INVALIDARG;
-  if (format != COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG && format != COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_JPEG)
+  if (format != COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG &&
+      format != COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_JPEG)
     return E_INVALIDARG;
   const int ticket = ++nextCapture_;
   captures_[ticket] = PendingCapture{format, ComPtr<IStream>(stream),

@@ -1,9 +1,9 @@
 #include "engine/EngineController.h"
 
 #include <QTimer>
-#include <algorithm>
 #include <QWebEngineView>
 #include <QWidget>
+#include <algorithm>
 
 #include "engine/EngineWebView.h"
 #include "qt/WindowHandle.h"

@@ -20,11 +20,12 @@ const char kName[] = "tarnwick-cdp";
 // Keeps the front end's module from running while nobody looks at it: a
 // parser-inserted script is prepared only after the observer has seen it.
 QWebEngineScript HoldScript() {
-  return DocumentCreationScript(QString::fromLatin1(kHoldName), QWebEngineScript::MainWorld, false,
-                                QStringLiteral(
-      "new MutationObserver(function(records){records.forEach(function(r){r.addedNodes.forEach(function(n){"
-      "if(n.tagName==='SCRIPT')n.type='text/plain';});});})"
-      ".observe(document,{childList:true,subtree:true});"));
+  return DocumentCreationScript(
+      QString::fromLatin1(kHoldName), QWebEngineScript::MainWorld, false,
+      QStringLiteral(
+          "new MutationObserver(function(records){records.forEach(function(r){r.addedNodes.forEach(function(n){"
+          "if(n.tagName==='SCRIPT')n.type='text/plain';});});})"
+          ".observe(document,{childList:true,subtree:true});"));
 }
 
 // Wraps the embedder's entry points of the front end (DevToolsAPI's

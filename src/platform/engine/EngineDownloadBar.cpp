@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QtMath>
 #include <QPlainTextEdit>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <memory>
 
@@ -35,7 +35,8 @@ QString ProgressText(ICoreWebView2DownloadOperation* operation) {
   INT64 received = 0, total = -1;
   operation->get_BytesReceived(&received);
   operation->get_TotalBytesToReceive(&total);
-  QString text = QStringLiteral("Downloading %1: %2").arg(QFileInfo(PathOf(operation)).fileName(), DownloadSize(received));
+  QString text =
+      QStringLiteral("Downloading %1: %2").arg(QFileInfo(PathOf(operation)).fileName(), DownloadSize(received));
   if (total > 0) text += QStringLiteral(" of %1 (%2%)").arg(DownloadSize(total)).arg(received * 100 / total);
   return text;
 }
@@ -120,7 +121,7 @@ void EngineDownloadBar::Follow(ICoreWebView2DownloadOperation* operation, bool s
   QPointer<EngineDownloadBar> self(this);
   operation->add_BytesReceivedChanged(
       Callback<ICoreWebView2BytesReceivedChangedEventHandler>([self, followed](ICoreWebView2DownloadOperation* op,
-                                                                                       IUnknown*) {
+                                                                               IUnknown*) {
         if (!self || !followed->line) return S_OK;
         followed->line->SetText(ProgressText(op));
         self->Place();

@@ -1,5 +1,6 @@
 #include "engine/EngineDownloads.h"
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <unistd.h>
 
 #include <set>
 
@@ -19,10 +19,10 @@
 #include "engine/EngineOut.h"
 #include "webview/EventList.h"
 
-#define TARNWICK_DOWNLOAD_EVENT_IMPL(Name, Handler)                                         \
-  HRESULT EngineDownloadOperation::add_##Name(Handler* h, EventRegistrationToken* t) {     \
-    return events_.Name.Add(h, t);                                                          \
-  }                                                                                         \
+#define TARNWICK_DOWNLOAD_EVENT_IMPL(Name, Handler)                                    \
+  HRESULT EngineDownloadOperation::add_##Name(Handler* h, EventRegistrationToken* t) { \
+    return events_.Name.Add(h, t);                                                     \
+  }                                                                                    \
   HRESULT EngineDownloadOperation::remove_##Name(EventRegistrationToken t) { return events_.Name.Remove(t); }
 TARNWICK_DOWNLOAD_OPERATION_EVENTS(TARNWICK_DOWNLOAD_EVENT_IMPL)
 #undef TARNWICK_DOWNLOAD_EVENT_IMPL
@@ -69,7 +69,6 @@ QString Fitted(const QString& base, const QString& tag, const QString& extension
 }
 
 // ---- the runtime API objects ----
-
 
 // Completes once; a deferral dropped without Complete completes then, so a
 // download can never be held for good.
@@ -148,7 +147,9 @@ class EngineDownload : public QObject {
  public:
   EngineDownload(QWebEngineDownloadRequest* request, std::weak_ptr<EngineDownloads::Raise> raise,
                  QPointer<EngineDownloadBar> bar, QString proposed)
-      : raise_(std::move(raise)), bar_(std::move(bar)), proposed_(std::move(proposed)),
+      : raise_(std::move(raise)),
+        bar_(std::move(bar)),
+        proposed_(std::move(proposed)),
         staging_(proposed_ + kPartSuffix) {
     Reserved().insert(proposed_);
     operation_ = Make<EngineDownloadOperation>();
@@ -189,7 +190,10 @@ class EngineDownload : public QObject {
     operation_->total_ = request_->totalBytes() > 0 ? request_->totalBytes() : -1;
     args_ = Make<EngineDownloadStartingArgs>(operation_.Get(), [self = QPointer<EngineDownload>(this)] {
       // The host answers later, never inside its own call.
-      if (self) QTimer::singleShot(0, self.data(), [self] { if (self) self->Decide(); });
+      if (self)
+        QTimer::singleShot(0, self.data(), [self] {
+          if (self) self->Decide();
+        });
     });
     if (auto raise = raise_.lock(); raise && *raise) (*raise)(args_.Get());
     if (!args_->Deferred()) Decide();
@@ -256,8 +260,8 @@ class EngineDownload : public QObject {
         break;
       }
       case QWebEngineDownloadRequest::DownloadInterrupted: {
-        QString text =
-            QStringLiteral("Download of %1 failed: %2").arg(QFileInfo(final_).fileName(), request_->interruptReasonString());
+        QString text = QStringLiteral("Download of %1 failed: %2")
+                           .arg(QFileInfo(final_).fileName(), request_->interruptReasonString());
         const QString kept = KeepPartial();
         text += kept.isEmpty() ? QStringLiteral(". No data was kept")
                                : QStringLiteral(". The %1 received are in %2")
@@ -271,8 +275,7 @@ class EngineDownload : public QObject {
         Tell(QStringLiteral("Download of %1 failed").arg(QFileInfo(final_).fileName()), false);
         Ended(COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -293,9 +296,9 @@ class EngineDownload : public QObject {
   // folder under a free name (or stays in its part file); answers where.
   QString KeepWhole() {
     Reserved().erase(proposed_);
-    const QString kept = QFileInfo::exists(proposed_)
-                             ? EngineDownloads::UniquePath(QFileInfo(proposed_).absolutePath(), QFileInfo(proposed_).fileName())
-                             : proposed_;
+    const QString kept = QFileInfo::exists(proposed_) ? EngineDownloads::UniquePath(QFileInfo(proposed_).absolutePath(),
+                                                                                    QFileInfo(proposed_).fileName())
+                                                      : proposed_;
     return QFile::rename(staging_, kept) ? kept : staging_;
   }
 

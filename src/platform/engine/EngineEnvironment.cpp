@@ -1,9 +1,9 @@
 #include "engine/EngineEnvironment.h"
 
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include "engine/EngineController.h"
 #include "engine/EngineOut.h"

@@ -8,8 +8,10 @@ std::vector<std::pair<String, String>>::iterator EngineHttpRequestHeaders::Find(
 
 void EngineHttpRequestHeaders::Seed(String name, String value) {
   auto it = Find(name);
-  if (it != headers_.end()) it->second = std::move(value);
-  else headers_.emplace_back(std::move(name), std::move(value));
+  if (it != headers_.end())
+    it->second = std::move(value);
+  else
+    headers_.emplace_back(std::move(name), std::move(value));
 }
 
 HRESULT EngineHttpRequestHeaders::GetHeader(LPCWSTR name, LPWSTR* value) {

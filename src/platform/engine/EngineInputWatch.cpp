@@ -31,9 +31,7 @@ void EngineInputWatch::Watch(QObject* object) {
   if (object && object->isWidgetType()) object->installEventFilter(this);
 }
 
-qint64 EngineInputWatch::SinceLastGesture() const {
-  return lastGesture_.isValid() ? lastGesture_.elapsed() : -1;
-}
+qint64 EngineInputWatch::SinceLastGesture() const { return lastGesture_.isValid() ? lastGesture_.elapsed() : -1; }
 
 bool EngineInputWatch::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
@@ -77,8 +75,7 @@ bool EngineInputWatch::eventFilter(QObject* watched, QEvent* event) {
       });
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return QObject::eventFilter(watched, event);
 }

@@ -26,7 +26,8 @@ constexpr qint64 kGestureWindowMs = 1000;
 constexpr qsizetype kMaxStringDocumentBytes = 2 * 1024 * 1024;
 
 COREWEBVIEW2_WEB_ERROR_STATUS ErrorStatus(const QWebEngineLoadingInfo& info) {
-  if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) return COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED;
+  if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
+    return COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED;
   if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain)
     return COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID;
   if (info.errorDomain() != QWebEngineLoadingInfo::InternalErrorDomain &&
@@ -194,8 +195,8 @@ bool EngineNavigation::RecentUserGesture() const {
 // ---- raising ----
 
 bool EngineNavigation::RaiseStarting(const Navigation& nav) {
-  auto args = Make<EngineNavigationStartingArgs>(FromQString(nav.url.toString(QUrl::FullyEncoded)),
-                                                 nav.userInitiated, nav.redirected, nav.id);
+  auto args = Make<EngineNavigationStartingArgs>(FromQString(nav.url.toString(QUrl::FullyEncoded)), nav.userInitiated,
+                                                 nav.redirected, nav.id);
   events_.NavigationStarting.Raise(sender_, args.Get());
   return args->Cancelled();
 }
@@ -319,7 +320,8 @@ void EngineNavigation::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
   }
   if (!current) return;
   const bool success = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
-  if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus || current->committed) RaiseContentLoading(info.isErrorPage());
+  if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus || current->committed)
+    RaiseContentLoading(info.isErrorPage());
   CompleteNavigation(success, success ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : ErrorStatus(info));
 }
 
@@ -355,6 +357,7 @@ void EngineNavigation::OnProbeReport(const QString& body) {
   if (kind != u"frameloaded") return;
   if (auto frame = tracker_.TakeLoadedFrame(QUrl(href), href.startsWith(u"chrome-error:"))) {
     const auto [id, loaded] = *frame;
-    CompleteFrame(id, loaded, loaded ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
+    CompleteFrame(id, loaded,
+                  loaded ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
   }
 }

@@ -6,6 +6,7 @@
 
 inline QString EngineNonce() {
   QString nonce;
-  for (int i = 0; i < 4; ++i) nonce += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
+  for (int i = 0; i < 4; ++i)
+    nonce += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
   return nonce;
 }

@@ -48,8 +48,8 @@ void EnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
 bool EnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
   if (client_) {
     // Leaving a page with a beforeunload handler arrives here with a fixed text.
-    const auto kind =
-        IsBeforeUnloadText(msg) ? COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD : COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM;
+    const auto kind = IsBeforeUnloadText(msg) ? COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD
+                                              : COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM;
     auto answer = client_->PageScriptDialog(kind, securityOrigin, msg, QString());
     if (!answer.useDefault) return answer.accepted;
   }
@@ -75,8 +75,8 @@ bool EnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg
   return true;
 }
 
-void EnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
-                                          int lineNumber, const QString& sourceID) {
+void EnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                          const QString& sourceID) {
   if (ConsoleFilter && ConsoleFilter(message, sourceID)) return;
   QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }

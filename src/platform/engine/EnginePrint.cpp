@@ -1,4 +1,5 @@
 // Printing: PrintToPdf and the print dialogs of a web view.
+#include <sys/stat.h>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-#include <sys/stat.h>
 
 #include <memory>
 

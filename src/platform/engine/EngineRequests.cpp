@@ -91,7 +91,7 @@ void EngineRequests::OnFeaturePermissionRequested(const QUrl& origin, QWebEngine
   if (!page_) return;
   // Qt's own default is to deny: an unanswered request is denied.
   const auto policy = args->State() == COREWEBVIEW2_PERMISSION_STATE_ALLOW ? QWebEnginePage::PermissionGrantedByUser
-                                                                            : QWebEnginePage::PermissionDeniedByUser;
+                                                                           : QWebEnginePage::PermissionDeniedByUser;
   page_->setFeaturePermission(origin, feature, policy);
 }
 

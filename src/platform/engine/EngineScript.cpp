@@ -18,23 +18,23 @@ HRESULT EngineWebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptC
   ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> done(handler);
   QPointer<QObject> alive(context_);
   QPointer<EnginePage> page(page_);
-  page_->runJavaScript(
-      EngineScriptResult::Wrap(source), QWebEngineScript::MainWorld, [done, alive, page, source](const QVariant& v) {
-        if (!alive || !page) {
-          done->Invoke(E_ABORT, u"null");
-          return;
-        }
-        bool refused = false;
-        const QString json = EngineScriptResult::Unwrap(v, &refused);
-        if (!refused) {
-          done->Invoke(S_OK, FromQString(json).c_str());
-          return;
-        }
-        // The page forbids eval: run the script itself and convert what Qt
-        // hands back.
-        page->runJavaScript(source, QWebEngineScript::MainWorld, [done](const QVariant& raw) {
-          done->Invoke(S_OK, FromQString(EngineScriptResult::VariantToJson(raw)).c_str());
-        });
-      });
+  page_->runJavaScript(EngineScriptResult::Wrap(source), QWebEngineScript::MainWorld,
+                       [done, alive, page, source](const QVariant& v) {
+                         if (!alive || !page) {
+                           done->Invoke(E_ABORT, u"null");
+                           return;
+                         }
+                         bool refused = false;
+                         const QString json = EngineScriptResult::Unwrap(v, &refused);
+                         if (!refused) {
+                           done->Invoke(S_OK, FromQString(json).c_str());
+                           return;
+                         }
+                         // The page forbids eval: run the script itself and convert what Qt
+                         // hands back.
+                         page->runJavaScript(source, QWebEngineScript::MainWorld, [done](const QVariant& raw) {
+                           done->Invoke(S_OK, FromQString(EngineScriptResult::VariantToJson(raw)).c_str());
+                         });
+                       });
   return S_OK;
 }

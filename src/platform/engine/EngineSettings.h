@@ -30,7 +30,10 @@ class EngineSettings : public RuntimeClass<ICoreWebView2Settings> {
   // Called after every change; the web view applies what Qt can apply.
   std::function<void()> OnChanged;
   // Once the web view is closed every call fails.
-  void Invalidate() { valid_ = false; OnChanged = nullptr; }
+  void Invalidate() {
+    valid_ = false;
+    OnChanged = nullptr;
+  }
 
  private:
   HRESULT Get(bool b, BOOL* v) const {

@@ -110,8 +110,7 @@ void EngineTaskManager::Show(const std::vector<Row>& rows) {
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const Row& r = rows[static_cast<size_t>(i)];
     const QString texts[kColumns] = {r.kind, QString::number(r.pid), r.pages.join(QStringLiteral(", ")),
-                                     QStringLiteral("%1 K").arg(r.memoryKb),
-                                     QString::number(r.cpuPercent, 'f', 1)};
+                                     QStringLiteral("%1 K").arg(r.memoryKb), QString::number(r.cpuPercent, 'f', 1)};
     for (int c = 0; c < kColumns; ++c) {
       QTableWidgetItem* item = table_->item(i, c);
       if (!item) table_->setItem(i, c, item = new QTableWidgetItem);

@@ -19,7 +19,7 @@ void EngineWebView::OnWebMessage(const QString& body) {
   auto args = Make<EngineWebMessageArgs>(SourceText(page_->url(), navigation_->StringDocument()), json, isString, text);
   QTimer::singleShot(0, context_, [this, args] {
     events_.WebMessageReceived.Raise(static_cast<ICoreWebView2*>(this),
-                              static_cast<ICoreWebView2WebMessageReceivedEventArgs*>(args.Get()));
+                                     static_cast<ICoreWebView2WebMessageReceivedEventArgs*>(args.Get()));
   });
 }
 

@@ -21,15 +21,13 @@ COREWEBVIEW2_WEB_RESOURCE_CONTEXT ResourceContext(QWebEngineUrlRequestInfo::Reso
       return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
     case QWebEngineUrlRequestInfo::ResourceTypeStylesheet: return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_STYLESHEET;
     case QWebEngineUrlRequestInfo::ResourceTypeImage:
-    case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
-      return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE;
+    case QWebEngineUrlRequestInfo::ResourceTypeFavicon: return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE;
     case QWebEngineUrlRequestInfo::ResourceTypeMedia: return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_MEDIA;
     case QWebEngineUrlRequestInfo::ResourceTypeFontResource: return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FONT;
     case QWebEngineUrlRequestInfo::ResourceTypeScript:
     case QWebEngineUrlRequestInfo::ResourceTypeWorker:
     case QWebEngineUrlRequestInfo::ResourceTypeSharedWorker:
-    case QWebEngineUrlRequestInfo::ResourceTypeServiceWorker:
-      return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_SCRIPT;
+    case QWebEngineUrlRequestInfo::ResourceTypeServiceWorker: return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_SCRIPT;
     // Chromium reports fetch() and XMLHttpRequest alike.
     case QWebEngineUrlRequestInfo::ResourceTypeXhr: return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_XML_HTTP_REQUEST;
     default: return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_OTHER;
@@ -68,7 +66,8 @@ void EngineWebResources::Intercept(QWebEngineUrlRequestInfo& info) {
   const auto context = ResourceContext(info.resourceType());
   if (!filters_.Matches(url, context)) return;
 
-  auto request = Make<EngineWebResourceRequest>(FromQString(url), FromQString(QString::fromLatin1(info.requestMethod())));
+  auto request =
+      Make<EngineWebResourceRequest>(FromQString(url), FromQString(QString::fromLatin1(info.requestMethod())));
   auto args = Make<EngineWebResourceRequestedArgs>(request.Get(), context);
   events_.WebResourceRequested.Raise(sender_, args.Get());
 

@@ -80,7 +80,7 @@ void EngineWebView::Destroy() {
   downloads_.reset();
   captures_->AbortAll();
   devTools_.reset();
-  printJobs_.reset();  // its waiting prints complete with a failure
+  printJobs_.reset();   // its waiting prints complete with a failure
   delete view_.data();  // takes the input watch and the status line along
   inputWatch_ = nullptr;
   statusLine_ = nullptr;
@@ -226,14 +226,14 @@ HRESULT EngineWebView::RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW
 
 // ---- event registration ----
 
-#define TARNWICK_EVENT_IMPL(Name, Handler)                                  \
+#define TARNWICK_EVENT_IMPL(Name, Handler)                                   \
   HRESULT EngineWebView::add_##Name(Handler* h, EventRegistrationToken* t) { \
-    RETURN_IF_FAILED(Alive());                                                       \
-    return events_.Name.Add(h, t);                                          \
-  }                                                                         \
-  HRESULT EngineWebView::remove_##Name(EventRegistrationToken t) {          \
-    RETURN_IF_FAILED(Alive());                                                       \
-    return events_.Name.Remove(t);                                          \
+    RETURN_IF_FAILED(Alive());                                               \
+    return events_.Name.Add(h, t);                                           \
+  }                                                                          \
+  HRESULT EngineWebView::remove_##Name(EventRegistrationToken t) {           \
+    RETURN_IF_FAILED(Alive());                                               \
+    return events_.Name.Remove(t);                                           \
   }
 TARNWICK_WEBVIEW_ALL_EVENTS(TARNWICK_EVENT_IMPL)
 #undef TARNWICK_EVENT_IMPL

@@ -139,5 +139,4 @@ class EngineWebView : public RuntimeClass<ICoreWebView2_16>, public EnginePageCl
   WebViewEventLists events_;
   // After the event lists it raises into, so it goes before them.
   std::unique_ptr<EngineDownloads> downloads_;
-
 };

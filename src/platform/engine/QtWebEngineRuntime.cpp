@@ -1,11 +1,11 @@
 #include "engine/QtWebEngineRuntime.h"
 
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWebEngineProfile>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <unistd.h>
 

@@ -52,8 +52,7 @@ const TCurlLibrary* TCurlLibrary::Open(std::string& error) {
                   Resolve(handle, "curl_share_cleanup", lib.share_cleanup, error) &&
                   Resolve(handle, "curl_slist_append", lib.slist_append, error) &&
                   Resolve(handle, "curl_slist_free_all", lib.slist_free_all, error) &&
-                  Resolve(handle, "curl_url", lib.url, error) &&
-                  Resolve(handle, "curl_url_set", lib.url_set, error) &&
+                  Resolve(handle, "curl_url", lib.url, error) && Resolve(handle, "curl_url_set", lib.url_set, error) &&
                   Resolve(handle, "curl_url_cleanup", lib.url_cleanup, error) &&
                   Resolve(handle, "curl_url_strerror", lib.url_strerror, error);
   if (ok) {

@@ -122,8 +122,7 @@ void CheckUrl(const TCurlLibrary& curl, const std::string& url) {
   if (!u) throw std::bad_alloc();
   CURLUcode rc = curl.url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
   curl.url_cleanup(u);
-  if (rc != CURLUE_OK)
-    RaiseTransportError(curl, "Error sending data", CURLE_URL_MALFORMAT, curl.url_strerror(rc));
+  if (rc != CURLUE_OK) RaiseTransportError(curl, "Error sending data", CURLE_URL_MALFORMAT, curl.url_strerror(rc));
 }
 
 }  // namespace

@@ -45,8 +45,7 @@ class TNetHTTPClient {
   // failures and too many redirects raise ENetHTTPClientException.
   _di_IHTTPResponse Get(const String& url, TStream* dest, const TNetHeaders& headers = {});
   // The same with the time-outs a request component carries.
-  _di_IHTTPResponse Get(const String& url, TStream* dest, const TNetHeaders& headers,
-                        const TNetHTTPTimeouts& timeouts);
+  _di_IHTTPResponse Get(const String& url, TStream* dest, const TNetHeaders& headers, const TNetHTTPTimeouts& timeouts);
 
  private:
   struct Curl;

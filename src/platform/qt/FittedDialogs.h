@@ -27,9 +27,7 @@ namespace FittedDialogs {
 
 // A caption as the title bar is to show it: Qt takes "[*]" in a window title
 // for its modified mark and drops it, and shows a doubled one once.
-inline QString LiteralTitle(QString title) {
-  return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-}
+inline QString LiteralTitle(QString title) { return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); }
 
 inline int TitleBarHeight(const QWidget* dialog) {
   return dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
@@ -189,8 +187,9 @@ class FittedMessageBox : public QMessageBox {
     label->hide();
     view->show();  // a child made while its window is being shown starts hidden
     const int widest = std::min(beside + view->NaturalWidth(), TextWidthLimit(room));
-    const int width = std::min(
-        std::max({widest, layout()->totalMinimumSize().width(), CaptionWidth(this, windowTitle())}), room.width());
+    const int width =
+        std::min(std::max({widest, layout()->totalMinimumSize().width(), CaptionWidth(this, windowTitle())}),
+                 room.width());
     return {width, FitTextHeight(layout(), view, width - beside, room)};
   }
 
@@ -230,7 +229,8 @@ class PromptDialog : public QDialog {
     const QMargins margins = layout()->contentsMargins();
     const int sides = margins.left() + margins.right();
     const int widest = std::min(text_->NaturalWidth() + sides, TextWidthLimit(room));
-    const int needed = std::max({widest, kMinWidth, CaptionWidth(this, windowTitle()), layout()->totalMinimumSize().width()});
+    const int needed =
+        std::max({widest, kMinWidth, CaptionWidth(this, windowTitle()), layout()->totalMinimumSize().width()});
     const int width = std::min(needed, room.width());
     resize(width, FitTextHeight(layout(), text_, width - sides, room));
     adjustPosition(parentWidget());

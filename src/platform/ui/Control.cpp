@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "qt/QtText.h"
-#include "ui/WinControl.h"
 #include "qt/WindowHandle.h"
+#include "ui/WinControl.h"
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   font_.OnChange = [this] { ApplyFont(); };
@@ -127,8 +127,7 @@ int TControl::GetSystemMetrics(int index) const {
       if (!s) return 0;
       return index == SM_CXSCREEN ? s->geometry().width() : s->geometry().height();
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -76,8 +76,7 @@ class FormWidget : public QWidget {
     if (!e->spontaneous() && !form_->Destroying()) form_->DoShow();
   }
   void hideEvent(QHideEvent* e) override {
-    if (!e->spontaneous() && !form_->Destroying() && form_->OnHide)
-      GuardedCall([this] { form_->OnHide(form_); });
+    if (!e->spontaneous() && !form_->Destroying() && form_->OnHide) GuardedCall([this] { form_->OnHide(form_); });
   }
   void dragEnterEvent(QDragEnterEvent* e) override {
     if (form_->AcceptsDrops() && LocalFiles(e->mimeData(), nullptr))
@@ -229,15 +228,9 @@ void TCustomForm::SetVisible(bool v) {
 void TCustomForm::Show() {
   QWidget* w = Widget();
   switch (windowState_) {
-    case wsMaximized:
-      w->showMaximized();
-      break;
-    case wsMinimized:
-      w->showMinimized();
-      break;
-    default:
-      w->show();
-      break;
+    case wsMaximized: w->showMaximized(); break;
+    case wsMinimized: w->showMinimized(); break;
+    default: w->show(); break;
   }
   BringToFront();
 }
@@ -259,7 +252,8 @@ void TCustomForm::DestroyHandle() {
   // goes from the event loop, unless it is shown again meanwhile.
   auto* w = static_cast<FormWidget*>(Widget());
   QMetaObject::invokeMethod(
-      w, [w] {
+      w,
+      [w] {
         if (!w->isVisible() && w->internalWinId()) w->DestroyNativeWindow();
       },
       Qt::QueuedConnection);
@@ -279,15 +273,9 @@ void TCustomForm::SetWindowState(TWindowState s) {
   QWidget* w = Widget();
   if (!w->isVisible()) return;
   switch (s) {
-    case wsMaximized:
-      w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-      break;
-    case wsMinimized:
-      w->setWindowState(w->windowState() | Qt::WindowMinimized);
-      break;
-    default:
-      w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-      break;
+    case wsMaximized: w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized); break;
+    case wsMinimized: w->setWindowState(w->windowState() | Qt::WindowMinimized); break;
+    default: w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); break;
   }
 }
 
@@ -365,17 +353,14 @@ void TCustomForm::Close() {
     return;
   }
   switch (action) {
-    case caMinimize:
-      SetWindowState(wsMinimized);
-      break;
+    case caMinimize: SetWindowState(wsMinimized); break;
     case caFree:
       Hide();
       // Freed from the queue, once the handler that closed it has returned.
-      QMetaObject::invokeMethod(Widget(), [this] { Free(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          Widget(), [this] { Free(); }, Qt::QueuedConnection);
       break;
-    default:
-      Hide();
-      break;
+    default: Hide(); break;
   }
 }
 

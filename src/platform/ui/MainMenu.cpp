@@ -16,8 +16,7 @@ TMainMenu::~TMainMenu() {
 void TMainMenu::AttachTo(QMenuBar* bar) {
   if (bar_ && bar_ != bar) bar_->clear();
   bar_ = bar;
-  if (bar_)
-    QObject::connect(bar_, &QObject::destroyed, root_->Action(), [this] { bar_ = nullptr; });
+  if (bar_) QObject::connect(bar_, &QObject::destroyed, root_->Action(), [this] { bar_ = nullptr; });
   Rebuild();
 }
 

@@ -315,7 +315,8 @@ class TMemo::Lines_ : public TStrings {
     const int index = Count();
     if (waiting_.empty()) {
       WaitingMemos().push_back(memo_);
-      QMetaObject::invokeMethod(w_, [this] { Flush(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          w_, [this] { Flush(); }, Qt::QueuedConnection);
     }
     waiting_.push_back(ToQString(s));
     return index;
@@ -545,8 +546,7 @@ bool TMemo::WordWrap() const {
 }
 
 void TMemo::SetWordWrap(bool v) {
-  static_cast<QPlainTextEdit*>(Widget())->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth
-                                                             : QPlainTextEdit::NoWrap);
+  static_cast<QPlainTextEdit*>(Widget())->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 void TMemo::SetScrollBars(TScrollStyle s) {

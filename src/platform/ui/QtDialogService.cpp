@@ -57,12 +57,24 @@ int QtDialogService::MessageBox(const String& Text, const String& Caption, UINT 
   QMessageBox::StandardButtons buttons;
   QMessageBox::StandardButton escape = QMessageBox::NoButton;
   switch (Flags & 0x0F) {
-    case 1: buttons = QMessageBox::Ok | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
+    case 1:
+      buttons = QMessageBox::Ok | QMessageBox::Cancel;
+      escape = QMessageBox::Cancel;
+      break;
     case 2: buttons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
-    case 3: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
+    case 3:
+      buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      escape = QMessageBox::Cancel;
+      break;
     case 4: buttons = QMessageBox::Yes | QMessageBox::No; break;
-    case 5: buttons = QMessageBox::Retry | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
-    default: buttons = QMessageBox::Ok; escape = QMessageBox::Ok; break;
+    case 5:
+      buttons = QMessageBox::Retry | QMessageBox::Cancel;
+      escape = QMessageBox::Cancel;
+      break;
+    default:
+      buttons = QMessageBox::Ok;
+      escape = QMessageBox::Ok;
+      break;
   }
   FittedMessageBox box(IconOf(Flags), LiteralTitle(ToQString(Caption)), ToQString(Text), buttons, DialogParent());
   box.setTextFormat(Qt::PlainText);
@@ -84,10 +96,22 @@ int QtDialogService::MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgB
   box.setText(ToQString(Msg));
   const char16_t* title = nullptr;
   switch (DlgType) {
-    case mtWarning: box.setIcon(QMessageBox::Warning); title = SMsgDlgWarning; break;
-    case mtError: box.setIcon(QMessageBox::Critical); title = SMsgDlgError; break;
-    case mtInformation: box.setIcon(QMessageBox::Information); title = SMsgDlgInformation; break;
-    case mtConfirmation: box.setIcon(QMessageBox::Question); title = SMsgDlgConfirm; break;
+    case mtWarning:
+      box.setIcon(QMessageBox::Warning);
+      title = SMsgDlgWarning;
+      break;
+    case mtError:
+      box.setIcon(QMessageBox::Critical);
+      title = SMsgDlgError;
+      break;
+    case mtInformation:
+      box.setIcon(QMessageBox::Information);
+      title = SMsgDlgInformation;
+      break;
+    case mtConfirmation:
+      box.setIcon(QMessageBox::Question);
+      title = SMsgDlgConfirm;
+      break;
     default: break;
   }
   box.setWindowTitle(LiteralTitle(title ? ToQString(title) : ToQString(Application->Title())));

@@ -8,6 +8,7 @@ struct KeyName {
   const char16_t* name;
 };
 // The library's key names, first match wins when writing.
+// clang-format off
 const KeyName kNames[] = {
     {vkBack, u"BkSp"},  {vkTab, u"Tab"},    {vkReturn, u"Enter"}, {vkEscape, u"Esc"},   {vkSpace, u"Space"},
     {vkPrior, u"PgUp"}, {vkNext, u"PgDn"},  {vkEnd, u"End"},      {vkHome, u"Home"},    {vkLeft, u"Left"},
@@ -16,6 +17,7 @@ const KeyName kNames[] = {
     {vkReturn, u"Return"}, {vkEscape, u"Escape"}, {vkDelete, u"Delete"}, {vkInsert, u"Insert"},
     {vkBack, u"Backspace"}, {vkPrior, u"PageUp"}, {vkNext, u"PageDown"},
 };
+// clang-format on
 
 bool StartsWithNoCase(StringView s, StringView prefix) {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
@@ -31,8 +33,10 @@ int KeyFromName(StringView name) {
     int n = 0;
     bool digits = true;
     for (size_t i = 1; i < name.size(); ++i) {
-      if (name[i] < u'0' || name[i] > u'9') digits = false;
-      else n = n * 10 + (name[i] - u'0');
+      if (name[i] < u'0' || name[i] > u'9')
+        digits = false;
+      else
+        n = n * 10 + (name[i] - u'0');
     }
     if (digits && n >= 1 && n <= 24) return vkF1 + n - 1;
   }

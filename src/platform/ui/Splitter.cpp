@@ -65,8 +65,7 @@ TControl* TSplitter::FindControl() const {
       case alRight:
         if (c->Left() == Left() + Width()) return c;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return nullptr;

@@ -19,8 +19,11 @@ void TThread::ForceQueue(TThread* AThread, TThreadProcedure* AProc, int ADelay) 
   if (!AProc) return;
   ComPtr<TThreadProcedure> held(AProc);
   // The reference goes when the queued call has run (or is dropped unrun).
-  ForceQueue(AThread, [held]() mutable {
-    ComPtr<TThreadProcedure> run = std::move(held);
-    run->Invoke();
-  }, ADelay);
+  ForceQueue(
+      AThread,
+      [held]() mutable {
+        ComPtr<TThreadProcedure> run = std::move(held);
+        run->Invoke();
+      },
+      ADelay);
 }

@@ -26,7 +26,7 @@ void TToolButton::SetParent(TWinControl* parent) {
   TControl::SetParent(parent);
   if (auto* bar = dynamic_cast<TToolBar*>(parent)) {
     static_cast<QToolButton*>(Widget())->setToolButtonStyle(bar->ShowCaptions() ? Qt::ToolButtonTextOnly
-                                                                                 : Qt::ToolButtonIconOnly);
+                                                                                : Qt::ToolButtonIconOnly);
     SetBounds(Left(), Top(), bar->ButtonWidth(), bar->ButtonHeight());
   }
 }

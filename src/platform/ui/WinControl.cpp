@@ -92,11 +92,8 @@ void TWinControl::Realign() {
           c->SetBounds(r.right - w, r.top, w, r.bottom - r.top);
           r.right -= w;
           break;
-        case alClient:
-          c->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
-          break;
-        default:
-          break;
+        case alClient: c->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top); break;
+        default: break;
       }
     }
   };
@@ -158,8 +155,7 @@ std::vector<TWinControl*> TWinControl::TabOrderList() const {
   return out;
 }
 
-TWinControl* TWinControl::FindNextControl(TWinControl* cur, bool goForward, bool checkTabStop,
-                                          bool checkParent) const {
+TWinControl* TWinControl::FindNextControl(TWinControl* cur, bool goForward, bool checkTabStop, bool checkParent) const {
   std::vector<TWinControl*> list = TabOrderList();
   if (list.empty()) return nullptr;
   int n = static_cast<int>(list.size());

@@ -14,11 +14,12 @@
 using IID = std::string_view;
 using REFIID = IID;
 
-#define TARNWICK_INTERFACE_ID(name) \
-  static constexpr IID kIID = #name;
+#define TARNWICK_INTERFACE_ID(name) static constexpr IID kIID = #name;
 
 template <class T>
-constexpr IID IID_of() { return T::kIID; }
+constexpr IID IID_of() {
+  return T::kIID;
+}
 
 struct IUnknown {
   TARNWICK_INTERFACE_ID(IUnknown)
@@ -36,25 +37,51 @@ class ComPtr {
  public:
   ComPtr() = default;
   ComPtr(std::nullptr_t) {}
-  ComPtr(T* p) : p_(p) { if (p_) p_->AddRef(); }
-  ComPtr(const ComPtr& o) : p_(o.p_) { if (p_) p_->AddRef(); }
+  ComPtr(T* p) : p_(p) {
+    if (p_) p_->AddRef();
+  }
+  ComPtr(const ComPtr& o) : p_(o.p_) {
+    if (p_) p_->AddRef();
+  }
   ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  ComPtr(const ComPtr<U>& o) : p_(o.Get()) { if (p_) p_->AddRef(); }
+  ComPtr(const ComPtr<U>& o) : p_(o.Get()) {
+    if (p_) p_->AddRef();
+  }
   ~ComPtr() { Reset(); }
-  ComPtr& operator=(const ComPtr& o) { ComPtr(o).Swap(*this); return *this; }
-  ComPtr& operator=(ComPtr&& o) noexcept { ComPtr(std::move(o)).Swap(*this); return *this; }
-  ComPtr& operator=(T* p) { ComPtr(p).Swap(*this); return *this; }
-  ComPtr& operator=(std::nullptr_t) { Reset(); return *this; }
+  ComPtr& operator=(const ComPtr& o) {
+    ComPtr(o).Swap(*this);
+    return *this;
+  }
+  ComPtr& operator=(ComPtr&& o) noexcept {
+    ComPtr(std::move(o)).Swap(*this);
+    return *this;
+  }
+  ComPtr& operator=(T* p) {
+    ComPtr(p).Swap(*this);
+    return *this;
+  }
+  ComPtr& operator=(std::nullptr_t) {
+    Reset();
+    return *this;
+  }
 
   T* Get() const { return p_; }
   T* operator->() const { return p_; }
   T& operator*() const { return *p_; }
   explicit operator bool() const { return p_ != nullptr; }
   // For out-parameters: releases what is held, then hands out the slot.
-  T** operator&() { Reset(); return &p_; }
-  T** ReleaseAndGetAddressOf() { Reset(); return &p_; }
-  void Reset() { if (p_) std::exchange(p_, nullptr)->Release(); }
+  T** operator&() {
+    Reset();
+    return &p_;
+  }
+  T** ReleaseAndGetAddressOf() {
+    Reset();
+    return &p_;
+  }
+  void Reset() {
+    if (p_) std::exchange(p_, nullptr)->Release();
+  }
   T* Detach() { return std::exchange(p_, nullptr); }
   void Swap(ComPtr& o) noexcept { std::swap(p_, o.p_); }
 
@@ -120,14 +147,19 @@ template <class Self, class Base>
 struct Derives : Base {
   template <class I>
   static bool Answers(REFIID iid, I* self, void** object) {
-    if (iid == Self::kIID) { *object = static_cast<Self*>(self); return true; }
+    if (iid == Self::kIID) {
+      *object = static_cast<Self*>(self);
+      return true;
+    }
     return Base::template Answers<I>(iid, self, object);
   }
 };
 // The root of every interface hierarchy below IUnknown.
 struct InterfaceRoot : IUnknown {
   template <class I>
-  static bool Answers(REFIID, I*, void**) { return false; }
+  static bool Answers(REFIID, I*, void**) {
+    return false;
+  }
 };
 template <class Self>
 using Interface = Derives<Self, InterfaceRoot>;
@@ -148,7 +180,11 @@ class CoTaskMemText {
   CoTaskMemText(const CoTaskMemText&) = delete;
   CoTaskMemText& operator=(const CoTaskMemText&) = delete;
   ~CoTaskMemText() { CoTaskMemFree(p_); }
-  LPWSTR* operator&() { CoTaskMemFree(p_); p_ = nullptr; return &p_; }
+  LPWSTR* operator&() {
+    CoTaskMemFree(p_);
+    p_ = nullptr;
+    return &p_;
+  }
   LPWSTR Get() const { return p_; }
   String Str() const { return p_ ? String(p_) : String(); }
   explicit operator bool() const { return p_ != nullptr; }
@@ -158,10 +194,9 @@ class CoTaskMemText {
 };
 
 // Returns from the calling function with a failure of expr.
-#define RETURN_IF_FAILED(expr)                      \
-  do {                                              \
-    if (HRESULT failed_ = (expr); FAILED(failed_)) \
-      return failed_;                               \
+#define RETURN_IF_FAILED(expr)                                     \
+  do {                                                             \
+    if (HRESULT failed_ = (expr); FAILED(failed_)) return failed_; \
   } while (0)
 
 // ---- out-parameters, as every getter of the runtime API fills them ----

@@ -138,8 +138,7 @@ void TCustomEdgeBrowser::EnvironmentCompleted(HRESULT hr, ICoreWebView2Environme
         return S_OK;
       });
   HRESULT created = env->CreateCoreWebView2Controller(hostWindow_, handler.Get());
-  if (FAILED(created) && generation == generation_ && state_ == TBrowserControlState::Creating)
-    CreationFailed(created);
+  if (FAILED(created) && generation == generation_ && state_ == TBrowserControlState::Creating) CreationFailed(created);
 }
 
 void TCustomEdgeBrowser::ControllerCompleted(HRESULT hr, ICoreWebView2Controller* controller, uint64_t generation) {

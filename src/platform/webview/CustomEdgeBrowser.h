@@ -45,20 +45,17 @@ using TDocumentTitleChangedEvent = std::function<void(TCustomEdgeBrowser* Sender
 using TZoomFactorChangedEvent = std::function<void(TCustomEdgeBrowser* Sender, double AZoomFactor)>;
 using TContainsFullScreenElementChangedEvent =
     std::function<void(TCustomEdgeBrowser* Sender, bool ContainsFullScreenElement)>;
-using TDevToolsProtocolEventReceivedEvent = std::function<void(
-    TCustomEdgeBrowser* Sender, const String& CDPEventName, const String& AParameterObjectAsJson)>;
+using TDevToolsProtocolEventReceivedEvent =
+    std::function<void(TCustomEdgeBrowser* Sender, const String& CDPEventName, const String& AParameterObjectAsJson)>;
 using TWebMessageReceivedEvent = std::function<void(TCustomEdgeBrowser* Sender, TWebMessageReceivedEventArgs* Args)>;
 using TNewWindowRequestedEvent = std::function<void(TCustomEdgeBrowser* Sender, TNewWindowRequestedEventArgs* Args)>;
-using TPermissionRequestedEvent =
-    std::function<void(TCustomEdgeBrowser* Sender, TPermissionRequestedEventArgs* Args)>;
+using TPermissionRequestedEvent = std::function<void(TCustomEdgeBrowser* Sender, TPermissionRequestedEventArgs* Args)>;
 using TProcessFailedEvent =
     std::function<void(TCustomEdgeBrowser* Sender, COREWEBVIEW2_PROCESS_FAILED_KIND ProcessFailedKind)>;
-using TScriptDialogOpeningEvent =
-    std::function<void(TCustomEdgeBrowser* Sender, TScriptDialogOpeningEventArgs* Args)>;
+using TScriptDialogOpeningEvent = std::function<void(TCustomEdgeBrowser* Sender, TScriptDialogOpeningEventArgs* Args)>;
 using TWebResourceRequestedEvent =
     std::function<void(TCustomEdgeBrowser* Sender, TWebResourceRequestedEventArgs* Args)>;
-using TDownloadStartingEvent =
-    std::function<void(TCustomEdgeBrowser* Sender, TDownloadStartingEventArgs* Args)>;
+using TDownloadStartingEvent = std::function<void(TCustomEdgeBrowser* Sender, TDownloadStartingEventArgs* Args)>;
 using TExecuteScriptEvent =
     std::function<void(TCustomEdgeBrowser* Sender, HRESULT AResult, const String& AResultObjectAsJson)>;
 

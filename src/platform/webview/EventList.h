@@ -71,15 +71,15 @@ class EventList {
   if (name == #Name) return Name.Count();
 // A struct with one EventList per event of an event list (WebView2.h),
 // each member named as its event.
-#define TARNWICK_EVENT_LISTS(Type, LIST)                          \
-  struct Type {                                                   \
-    LIST(TARNWICK_EVENT_LIST_MEMBER)                              \
-    void Clear() { LIST(TARNWICK_EVENT_LIST_CLEAR) }              \
+#define TARNWICK_EVENT_LISTS(Type, LIST)                                                 \
+  struct Type {                                                                          \
+    LIST(TARNWICK_EVENT_LIST_MEMBER)                                                     \
+    void Clear() { LIST(TARNWICK_EVENT_LIST_CLEAR) }                                     \
     /* Handlers of the event named as in add_<Name>; -1 for an event not in the list. */ \
-    int Count(std::string_view name) const {                      \
-      LIST(TARNWICK_EVENT_LIST_COUNT)                             \
-      return -1;                                                  \
-    }                                                             \
+    int Count(std::string_view name) const {                                             \
+      LIST(TARNWICK_EVENT_LIST_COUNT)                                                    \
+      return -1;                                                                         \
+    }                                                                                    \
   };
 
 TARNWICK_EVENT_LISTS(WebViewEventLists, TARNWICK_WEBVIEW_ALL_EVENTS)
@@ -88,17 +88,17 @@ TARNWICK_EVENT_LISTS(DownloadOperationEventLists, TARNWICK_DOWNLOAD_OPERATION_EV
 
 // Each event as a type: its handler and how to register on and leave a
 // source that raises it.
-#define TARNWICK_EVENT_TYPE(Name, H)                                                         \
-  struct Name {                                                                              \
-    using Handler = H;                                                                       \
-    template <class S>                                                                       \
-    static HRESULT Add(S* source, H* handler, EventRegistrationToken* token) {               \
-      return source->add_##Name(handler, token);                                             \
-    }                                                                                        \
-    template <class S>                                                                       \
-    static HRESULT Remove(S* source, EventRegistrationToken token) {                         \
-      return source->remove_##Name(token);                                                   \
-    }                                                                                        \
+#define TARNWICK_EVENT_TYPE(Name, H)                                           \
+  struct Name {                                                                \
+    using Handler = H;                                                         \
+    template <class S>                                                         \
+    static HRESULT Add(S* source, H* handler, EventRegistrationToken* token) { \
+      return source->add_##Name(handler, token);                               \
+    }                                                                          \
+    template <class S>                                                         \
+    static HRESULT Remove(S* source, EventRegistrationToken token) {           \
+      return source->remove_##Name(token);                                     \
+    }                                                                          \
   };
 namespace WebViewEvent {
 TARNWICK_WEBVIEW_ALL_EVENTS(TARNWICK_EVENT_TYPE)

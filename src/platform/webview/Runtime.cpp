@@ -15,8 +15,8 @@ TWebViewVersionQuery& VersionQuery() {
 
 void SetWebViewEnvironmentFactory(TWebViewEnvironmentFactory factory) { Factory() = std::move(factory); }
 
-HRESULT CreateCoreWebView2EnvironmentWithOptions(
-    const TWebViewEnvironmentOptions& options, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+HRESULT CreateCoreWebView2EnvironmentWithOptions(const TWebViewEnvironmentOptions& options,
+                                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   // No runtime installed is the case of no runtime found.
   if (!Factory()) return HRESULT_FILE_NOT_FOUND;
   return Factory()(options, handler);

@@ -89,9 +89,9 @@ template <class Self, class... A>
 struct HandlerInterface : Interface<Self> {
   virtual HRESULT Invoke(A... args) = 0;
 };
-#define TARNWICK_HANDLER(Name, ...)                                  \
-  struct Name : HandlerInterface<Name, __VA_ARGS__> {                \
-    TARNWICK_INTERFACE_ID(Name)                                      \
+#define TARNWICK_HANDLER(Name, ...)                   \
+  struct Name : HandlerInterface<Name, __VA_ARGS__> { \
+    TARNWICK_INTERFACE_ID(Name)                       \
   };
 
 // ---- event arguments ----
@@ -198,7 +198,8 @@ struct ICoreWebView2WebMessageReceivedEventArgs : Interface<ICoreWebView2WebMess
 
 // ---- handlers ----
 TARNWICK_HANDLER(ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*)
-TARNWICK_HANDLER(ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
+                 ICoreWebView2NavigationCompletedEventArgs*)
 TARNWICK_HANDLER(ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*)
 TARNWICK_HANDLER(ICoreWebView2SourceChangedEventHandler, ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*)
 TARNWICK_HANDLER(ICoreWebView2HistoryChangedEventHandler, ICoreWebView2*, IUnknown*)
@@ -206,12 +207,16 @@ TARNWICK_HANDLER(ICoreWebView2DocumentTitleChangedEventHandler, ICoreWebView2*, 
 TARNWICK_HANDLER(ICoreWebView2ContainsFullScreenElementChangedEventHandler, ICoreWebView2*, IUnknown*)
 TARNWICK_HANDLER(ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*)
 TARNWICK_HANDLER(ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*)
-TARNWICK_HANDLER(ICoreWebView2PermissionRequestedEventHandler, ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2PermissionRequestedEventHandler, ICoreWebView2*,
+                 ICoreWebView2PermissionRequestedEventArgs*)
 TARNWICK_HANDLER(ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*)
-TARNWICK_HANDLER(ICoreWebView2ScriptDialogOpeningEventHandler, ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs*)
-TARNWICK_HANDLER(ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2ScriptDialogOpeningEventHandler, ICoreWebView2*,
+                 ICoreWebView2ScriptDialogOpeningEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+                 ICoreWebView2WebResourceRequestedEventArgs*)
 TARNWICK_HANDLER(ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*)
-TARNWICK_HANDLER(ICoreWebView2DevToolsProtocolEventReceivedEventHandler, ICoreWebView2*, ICoreWebView2DevToolsProtocolEventReceivedEventArgs*)
+TARNWICK_HANDLER(ICoreWebView2DevToolsProtocolEventReceivedEventHandler, ICoreWebView2*,
+                 ICoreWebView2DevToolsProtocolEventReceivedEventArgs*)
 TARNWICK_HANDLER(ICoreWebView2ZoomFactorChangedEventHandler, ICoreWebView2Controller*, IUnknown*)
 TARNWICK_HANDLER(ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR)
 TARNWICK_HANDLER(ICoreWebView2CapturePreviewCompletedHandler, HRESULT)
@@ -245,39 +250,40 @@ struct ICoreWebView2Settings : Interface<ICoreWebView2Settings> {
 // ICoreWebView2_4's DownloadStarting) gets a list of its own, joined into
 // TARNWICK_WEBVIEW_ALL_EVENTS; a download operation's events are a list of
 // the operation.
-#define TARNWICK_WEBVIEW_EVENTS(X)                                                 \
-  X(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)               \
-  X(ContentLoading, ICoreWebView2ContentLoadingEventHandler)                       \
-  X(SourceChanged, ICoreWebView2SourceChangedEventHandler)                         \
-  X(HistoryChanged, ICoreWebView2HistoryChangedEventHandler)                       \
-  X(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)             \
-  X(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)          \
-  X(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)        \
-  X(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler)             \
-  X(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)             \
-  X(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)                         \
-  X(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler)               \
-  X(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)               \
-  X(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler)           \
+#define TARNWICK_WEBVIEW_EVENTS(X)                                                               \
+  X(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)                             \
+  X(ContentLoading, ICoreWebView2ContentLoadingEventHandler)                                     \
+  X(SourceChanged, ICoreWebView2SourceChangedEventHandler)                                       \
+  X(HistoryChanged, ICoreWebView2HistoryChangedEventHandler)                                     \
+  X(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)                           \
+  X(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)                        \
+  X(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)                      \
+  X(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler)                           \
+  X(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)                           \
+  X(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)                                       \
+  X(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler)                             \
+  X(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)                             \
+  X(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler)                         \
   X(ContainsFullScreenElementChanged, ICoreWebView2ContainsFullScreenElementChangedEventHandler) \
-  X(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)           \
+  X(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)                         \
   X(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
 // Every event a web-view object raises, its successors' included.
-#define TARNWICK_WEBVIEW_ALL_EVENTS(X) TARNWICK_WEBVIEW_EVENTS(X) TARNWICK_WEBVIEW2_EVENTS(X) TARNWICK_WEBVIEW4_EVENTS(X)
+#define TARNWICK_WEBVIEW_ALL_EVENTS(X) \
+  TARNWICK_WEBVIEW_EVENTS(X) TARNWICK_WEBVIEW2_EVENTS(X) TARNWICK_WEBVIEW4_EVENTS(X)
 #define TARNWICK_WEBVIEW2_EVENTS(X) X(DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler)
 #define TARNWICK_WEBVIEW4_EVENTS(X) X(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
-#define TARNWICK_DOWNLOAD_OPERATION_EVENTS(X)                                   \
-  X(BytesReceivedChanged, ICoreWebView2BytesReceivedChangedEventHandler)        \
+#define TARNWICK_DOWNLOAD_OPERATION_EVENTS(X)                            \
+  X(BytesReceivedChanged, ICoreWebView2BytesReceivedChangedEventHandler) \
   X(StateChanged, ICoreWebView2StateChangedEventHandler)
 #define TARNWICK_CONTROLLER_EVENTS(X) X(ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler)
 #define TARNWICK_DEVTOOLS_RECEIVER_EVENTS(X) \
   X(DevToolsProtocolEventReceived, ICoreWebView2DevToolsProtocolEventReceivedEventHandler)
 
-#define TARNWICK_EVENT(Name, Handler)                                         \
+#define TARNWICK_EVENT(Name, Handler)                                              \
   virtual HRESULT add_##Name(Handler* handler, EventRegistrationToken* token) = 0; \
   virtual HRESULT remove_##Name(EventRegistrationToken token) = 0;
 // The same pair, as an implementation declares it.
-#define TARNWICK_EVENT_OVERRIDE(Name, Handler)                                 \
+#define TARNWICK_EVENT_OVERRIDE(Name, Handler)                                  \
   HRESULT add_##Name(Handler* handler, EventRegistrationToken* token) override; \
   HRESULT remove_##Name(EventRegistrationToken token) override;
 
@@ -338,8 +344,8 @@ struct ICoreWebView2Environment : Interface<ICoreWebView2Environment> {
   TARNWICK_INTERFACE_ID(ICoreWebView2Environment)
   virtual HRESULT CreateCoreWebView2Controller(HWND parent,
                                                ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* h) = 0;
-  virtual HRESULT CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR reasonPhrase,
-                                            LPCWSTR headers, ICoreWebView2WebResourceResponse** response) = 0;
+  virtual HRESULT CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR reasonPhrase, LPCWSTR headers,
+                                            ICoreWebView2WebResourceResponse** response) = 0;
   virtual HRESULT get_BrowserVersionString(LPWSTR* version) = 0;
 };
 
@@ -426,11 +432,12 @@ struct TWebViewEnvironmentOptions {
 // The runtime's entry point. The program installs the real engine in main;
 // tests install the scripted runtime. One injection point for the whole
 // process.
-using TWebViewEnvironmentFactory = std::function<HRESULT(
-    const TWebViewEnvironmentOptions& options, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)>;
+using TWebViewEnvironmentFactory =
+    std::function<HRESULT(const TWebViewEnvironmentOptions& options,
+                          ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)>;
 void SetWebViewEnvironmentFactory(TWebViewEnvironmentFactory factory);
-HRESULT CreateCoreWebView2EnvironmentWithOptions(
-    const TWebViewEnvironmentOptions& options, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+HRESULT CreateCoreWebView2EnvironmentWithOptions(const TWebViewEnvironmentOptions& options,
+                                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
 // The runtime's version without creating anything ("" when none is installed).
 using TWebViewVersionQuery = std::function<String(const String& browserExecutableFolder)>;
 void SetWebViewVersionQuery(TWebViewVersionQuery query);

@@ -104,23 +104,23 @@ class DevToolsChannelTest : public EngineTest {
   };
   void RecordMessages() {
     EventRegistrationToken t;
-    ASSERT_EQ(S_OK, webView->add_WebMessageReceived(
-                        Callback<ICoreWebView2WebMessageReceivedEventHandler>(
-                            [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) {
-                              Message m;
-                              LPWSTR p = nullptr;
-                              a->get_Source(&p);
-                              m.source = TakeText(p);
-                              a->get_WebMessageAsJson(&p);
-                              m.json = TakeText(p);
-                              p = nullptr;
-                              m.textResult = a->TryGetWebMessageAsString(&p);
-                              m.text = TakeText(p);
-                              messages.push_back(m);
-                              return S_OK;
-                            })
-                            .Get(),
-                        &t));
+    ASSERT_EQ(S_OK,
+              webView->add_WebMessageReceived(Callback<ICoreWebView2WebMessageReceivedEventHandler>(
+                                                  [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) {
+                                                    Message m;
+                                                    LPWSTR p = nullptr;
+                                                    a->get_Source(&p);
+                                                    m.source = TakeText(p);
+                                                    a->get_WebMessageAsJson(&p);
+                                                    m.json = TakeText(p);
+                                                    p = nullptr;
+                                                    m.textResult = a->TryGetWebMessageAsString(&p);
+                                                    m.text = TakeText(p);
+                                                    messages.push_back(m);
+                                                    return S_OK;
+                                                  })
+                                                  .Get(),
+                                              &t));
   }
   std::vector<Message> messages;
 };
@@ -149,7 +149,8 @@ TEST_F(DevToolsChannelTest, EventsReachSubscribersWithoutADebuggingPort) {
   ASSERT_TRUE(WaitFor([&] {
     return network.Has("\"url\":\"" + server.Url("/page") + "\"") &&
            network.Has("\"url\":\"" + server.Url("/pixel.png") + "\"") && console.Has("\"value\":\"hello-page\"");
-  })) << network.params.size() << " network, " << console.params.size() << " console events";
+  })) << network.params.size()
+      << " network, " << console.params.size() << " console events";
   for (auto& p : network.params) {
     EXPECT_EQ('{', p.front()) << p;
     EXPECT_EQ(std::string::npos, p.find('\n')) << "compact JSON expected: " << p;
@@ -302,6 +303,7 @@ TEST_F(DevToolsChannelTest, HostMessagesArriveAsMessageEvents) {
   ASSERT_EQ(S_OK, webView->PostWebMessageAsJson(u"{\"x\":[1,\"two\"]}"));
   ASSERT_EQ(S_OK, webView->PostWebMessageAsJson(u"\"text\""));
   EXPECT_EQ(E_INVALIDARG, webView->PostWebMessageAsJson(u"{not json"));
-  EXPECT_TRUE(WaitFor([&] { return Run("JSON.stringify(window.got)") == "\"[{\\\"x\\\":[1,\\\"two\\\"]},\\\"text\\\"]\""; }))
-      << Run("JSON.stringify(window.got)");
+  EXPECT_TRUE(WaitFor([&] {
+    return Run("JSON.stringify(window.got)") == "\"[{\\\"x\\\":[1,\\\"two\\\"]},\\\"text\\\"]\"";
+  })) << Run("JSON.stringify(window.got)");
 }

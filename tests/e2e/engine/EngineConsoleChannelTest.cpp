@@ -37,8 +37,9 @@ TEST_F(EngineTest, CaptureWaitsForItsOwnPaintReport) {
     ++ticket;
     // Logged before the capture's own script can run, then the page is busy
     // and paints the new colour only afterwards.
-    const std::string script = QStringLiteral("%1;var t=Date.now();while(Date.now()-t<%2);"
-                                              "document.body.style.background='%3';")
+    const std::string script = QStringLiteral(
+                                   "%1;var t=Date.now();while(Date.now()-t<%2);"
+                                   "document.body.style.background='%3';")
                                    .arg(QString::fromLatin1(c.logged).arg(ticket))
                                    .arg(kBusyMs)
                                    .arg(QLatin1String(c.color))
@@ -51,7 +52,8 @@ TEST_F(EngineTest, CaptureWaitsForItsOwnPaintReport) {
     ASSERT_EQ(S_OK, captured);
     QImage image;
     ASSERT_TRUE(image.loadFromData(png.Memory(), static_cast<int>(png.Size()), "PNG"));
-    EXPECT_EQ(c.expected.name().toStdString(), image.pixelColor(image.width() / 2, image.height() / 2).name().toStdString())
+    EXPECT_EQ(c.expected.name().toStdString(),
+              image.pixelColor(image.width() / 2, image.height() / 2).name().toStdString())
         << "the capture was taken before the page painted";
   }
 }
@@ -62,13 +64,13 @@ TEST_F(EngineTest, PageImitatingTheProbeRaisesNoEvent) {
   EventRegistrationToken t;
   ComPtr<ICoreWebView2_2> webView2 = webView.Query<ICoreWebView2_2>();
   ASSERT_TRUE(webView2);
-  ASSERT_EQ(S_OK, webView2->add_DOMContentLoaded(Callback<ICoreWebView2DOMContentLoadedEventHandler>(
-                                                     [&](ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) {
-                                                       ++domContent;
-                                                       return S_OK;
-                                                     })
-                                                     .Get(),
-                                                 &t));
+  ASSERT_EQ(S_OK, webView2->add_DOMContentLoaded(
+                      Callback<ICoreWebView2DOMContentLoadedEventHandler>([&](ICoreWebView2*,
+                                                                              ICoreWebView2DOMContentLoadedEventArgs*) {
+                        ++domContent;
+                        return S_OK;
+                      }).Get(),
+                      &t));
   NavigateAndWait(server.Url("/page"));
   ASSERT_TRUE(WaitFor([&] { return domContent == 1; })) << "the page's own DOMContentLoaded";
   const char* const forgeries[] = {

@@ -8,12 +8,12 @@
 namespace {
 HRESULT CreateWith(TWebViewEnvironmentOptions options, int* completions) {
   return CreateCoreWebView2EnvironmentWithOptions(
-      options, Callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-                   [completions](HRESULT, ICoreWebView2Environment*) {
-                     ++*completions;
-                     return S_OK;
-                   })
-                   .Get());
+      options,
+      Callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>([completions](HRESULT,
+                                                                                         ICoreWebView2Environment*) {
+        ++*completions;
+        return S_OK;
+      }).Get());
 }
 }  // namespace
 
@@ -59,15 +59,14 @@ TEST_F(EngineTest, ControllerPlacesZoomsCapturesAndCloses) {
 
   std::vector<double> zooms;
   EventRegistrationToken t;
-  ASSERT_EQ(S_OK, controller->add_ZoomFactorChanged(Callback<ICoreWebView2ZoomFactorChangedEventHandler>(
-                                                        [&](ICoreWebView2Controller* c, IUnknown*) {
-                                                          double z = 0;
-                                                          c->get_ZoomFactor(&z);
-                                                          zooms.push_back(z);
-                                                          return S_OK;
-                                                        })
-                                                        .Get(),
-                                                    &t));
+  ASSERT_EQ(S_OK, controller->add_ZoomFactorChanged(
+                      Callback<ICoreWebView2ZoomFactorChangedEventHandler>([&](ICoreWebView2Controller* c, IUnknown*) {
+                        double z = 0;
+                        c->get_ZoomFactor(&z);
+                        zooms.push_back(z);
+                        return S_OK;
+                      }).Get(),
+                      &t));
   EXPECT_EQ(E_INVALIDARG, controller->put_ZoomFactor(0.1));
   EXPECT_EQ(E_INVALIDARG, controller->put_ZoomFactor(5.5));
   ASSERT_EQ(S_OK, controller->put_ZoomFactor(2.0));

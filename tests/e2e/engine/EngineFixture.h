@@ -16,9 +16,9 @@
 
 #include "base/Streams.h"
 #include "support/HttpServer.h"
-#include "support/WebViewEventRecorder.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
+#include "support/WebViewEventRecorder.h"
 #include "webview/Callback.h"
 #include "webview/WebView2.h"
 
@@ -87,15 +87,15 @@ class EngineTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return envResult != E_PENDING_MARK; }));
     ASSERT_EQ(S_OK, envResult);
     HRESULT ctlResult = E_PENDING_MARK;
-    ASSERT_EQ(S_OK, environment->CreateCoreWebView2Controller(
-                        static_cast<HWND>(host_->winId()),
-                        Callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-                            [&](HRESULT hr, ICoreWebView2Controller* c) {
-                              ctlResult = hr;
-                              controller = c;
-                              return S_OK;
-                            })
-                            .Get()));
+    ASSERT_EQ(S_OK,
+              environment->CreateCoreWebView2Controller(
+                  static_cast<HWND>(host_->winId()),
+                  Callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>([&](HRESULT hr,
+                                                                                          ICoreWebView2Controller* c) {
+                    ctlResult = hr;
+                    controller = c;
+                    return S_OK;
+                  }).Get()));
     ASSERT_TRUE(WaitFor([&] { return ctlResult != E_PENDING_MARK; }));
     ASSERT_EQ(S_OK, ctlResult);
     ASSERT_EQ(S_OK, controller->put_Bounds(RECT{0, 0, 800, 600}));
@@ -124,13 +124,14 @@ class EngineTest : public ::testing::Test {
     bool done = false;
     std::string json;
     HRESULT hr = E_FAIL;
-    EXPECT_EQ(S_OK, webView->ExecuteScript(FromUtf8(script).c_str(),
-                                           Callback<ICoreWebView2ExecuteScriptCompletedHandler>([&](HRESULT h, LPCWSTR j) {
-                                             hr = h;
-                                             json = j ? ToUtf8(String(j)) : std::string();
-                                             done = true;
-                                             return S_OK;
-                                           }).Get()));
+    EXPECT_EQ(S_OK,
+              webView->ExecuteScript(FromUtf8(script).c_str(),
+                                     Callback<ICoreWebView2ExecuteScriptCompletedHandler>([&](HRESULT h, LPCWSTR j) {
+                                       hr = h;
+                                       json = j ? ToUtf8(String(j)) : std::string();
+                                       done = true;
+                                       return S_OK;
+                                     }).Get()));
     EXPECT_TRUE(WaitFor([&] { return done; })) << script;
     if (result) *result = hr;
     return json;

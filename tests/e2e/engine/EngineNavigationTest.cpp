@@ -110,7 +110,8 @@ TEST_F(EngineTest, RedirectKeepsItsNavigationAndFramesReportTheirOwn) {
   std::vector<NavRecord> frames;
   EventRegistrationToken t;
   webView->add_FrameNavigationStarting(
-      Callback<ICoreWebView2NavigationStartingEventHandler>([&](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
+      Callback<ICoreWebView2NavigationStartingEventHandler>([&](ICoreWebView2*,
+                                                                ICoreWebView2NavigationStartingEventArgs* a) {
         NavRecord r = Rec("frame-starting");
         LPWSTR uri = nullptr;
         a->get_Uri(&uri);
@@ -120,18 +121,18 @@ TEST_F(EngineTest, RedirectKeepsItsNavigationAndFramesReportTheirOwn) {
         return S_OK;
       }).Get(),
       &t);
-  webView->add_FrameNavigationCompleted(Callback<ICoreWebView2NavigationCompletedEventHandler>(
-                                            [&](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* a) {
-                                              NavRecord r = Rec("frame-completed");
-                                              a->get_NavigationId(&r.id);
-                                              BOOL ok = FALSE;
-                                              a->get_IsSuccess(&ok);
-                                              r.flag = ok;
-                                              frames.push_back(r);
-                                              return S_OK;
-                                            })
-                                            .Get(),
-                                        &t);
+  webView->add_FrameNavigationCompleted(
+      Callback<ICoreWebView2NavigationCompletedEventHandler>([&](ICoreWebView2*,
+                                                                 ICoreWebView2NavigationCompletedEventArgs* a) {
+        NavRecord r = Rec("frame-completed");
+        a->get_NavigationId(&r.id);
+        BOOL ok = FALSE;
+        a->get_IsSuccess(&ok);
+        r.flag = ok;
+        frames.push_back(r);
+        return S_OK;
+      }).Get(),
+      &t);
   bool sawRedirect = false;
   onStarting = [&](ICoreWebView2NavigationStartingEventArgs* a) {
     BOOL redirected = FALSE;

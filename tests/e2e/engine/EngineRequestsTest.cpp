@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include "EngineFixture.h"
-#include "support/ShownDialog.h"
 #include "base/Streams.h"
+#include "support/ShownDialog.h"
 
 TEST_F(EngineTest, AnsweredImageRequestIsBlockedBeforeTheNetwork) {
   server.ServeBytes("/img.png", "not really a png", "image/png");
@@ -19,21 +19,21 @@ TEST_F(EngineTest, AnsweredImageRequestIsBlockedBeforeTheNetwork) {
                     "text/html");
   std::vector<COREWEBVIEW2_WEB_RESOURCE_CONTEXT> seen;
   EventRegistrationToken t;
-  ASSERT_EQ(S_OK, webView->add_WebResourceRequested(
-                      Callback<ICoreWebView2WebResourceRequestedEventHandler>(
-                          [&](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* a) {
-                            COREWEBVIEW2_WEB_RESOURCE_CONTEXT ctx;
-                            a->get_ResourceContext(&ctx);
-                            seen.push_back(ctx);
-                            if (ctx != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE) return S_OK;
-                            ComPtr<ICoreWebView2WebResourceResponse> response;
-                            EXPECT_EQ(S_OK, environment->CreateWebResourceResponse(nullptr, 403, u"Blocked", u"",
-                                                                                   &response));
-                            a->put_Response(response.Get());
-                            return S_OK;
-                          })
-                          .Get(),
-                      &t));
+  ASSERT_EQ(
+      S_OK,
+      webView->add_WebResourceRequested(
+          Callback<ICoreWebView2WebResourceRequestedEventHandler>([&](ICoreWebView2*,
+                                                                      ICoreWebView2WebResourceRequestedEventArgs* a) {
+            COREWEBVIEW2_WEB_RESOURCE_CONTEXT ctx;
+            a->get_ResourceContext(&ctx);
+            seen.push_back(ctx);
+            if (ctx != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE) return S_OK;
+            ComPtr<ICoreWebView2WebResourceResponse> response;
+            EXPECT_EQ(S_OK, environment->CreateWebResourceResponse(nullptr, 403, u"Blocked", u"", &response));
+            a->put_Response(response.Get());
+            return S_OK;
+          }).Get(),
+          &t));
   ASSERT_EQ(S_OK, webView->AddWebResourceRequestedFilter(u"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE));
   ASSERT_EQ(S_OK, webView->AddWebResourceRequestedFilter(u"*/style.*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL));
 
@@ -77,25 +77,25 @@ TEST_F(EngineTest, ScriptDialogsArriveWhileDefaultDialogsAreOff) {
   bool accept = false;
   String result;
   EventRegistrationToken t;
-  ASSERT_EQ(S_OK, webView->add_ScriptDialogOpening(
-                      Callback<ICoreWebView2ScriptDialogOpeningEventHandler>(
-                          [&](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs* a) {
-                            Seen s;
-                            a->get_Kind(&s.kind);
-                            LPWSTR p = nullptr;
-                            a->get_Uri(&p);
-                            s.uri = TakeText(p);
-                            a->get_Message(&p);
-                            s.message = TakeText(p);
-                            a->get_DefaultText(&p);
-                            s.defaultText = TakeText(p);
-                            seen.push_back(s);
-                            if (!result.empty()) a->put_ResultText(result.c_str());
-                            if (accept) a->Accept();
-                            return S_OK;
-                          })
-                          .Get(),
-                      &t));
+  ASSERT_EQ(S_OK,
+            webView->add_ScriptDialogOpening(Callback<ICoreWebView2ScriptDialogOpeningEventHandler>(
+                                                 [&](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs* a) {
+                                                   Seen s;
+                                                   a->get_Kind(&s.kind);
+                                                   LPWSTR p = nullptr;
+                                                   a->get_Uri(&p);
+                                                   s.uri = TakeText(p);
+                                                   a->get_Message(&p);
+                                                   s.message = TakeText(p);
+                                                   a->get_DefaultText(&p);
+                                                   s.defaultText = TakeText(p);
+                                                   seen.push_back(s);
+                                                   if (!result.empty()) a->put_ResultText(result.c_str());
+                                                   if (accept) a->Accept();
+                                                   return S_OK;
+                                                 })
+                                                 .Get(),
+                                             &t));
 
   struct Case {
     const char* script;
@@ -133,6 +133,7 @@ TEST_F(EngineTest, DefaultScriptDialogsShowThePageTextAsItIsOnTheScreen) {
   NavigateAndWait(server.Url("/own-dialogs"));
   const QString message = QStringLiteral("mb=1&name=") + QStringLiteral("a&b").repeated(1000);
   const std::string script = "'mb=1&name=' + 'a&b'.repeat(1000)";
+  // clang-format off
   struct Case {
     std::string call;
     bool ok;
@@ -144,6 +145,7 @@ TEST_F(EngineTest, DefaultScriptDialogsShowThePageTextAsItIsOnTheScreen) {
       {"prompt(" + script + ", 'x&y')", true, "\"x&y typed\""},
       {"prompt(" + script + ", 'x&y')", false, "null"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call.substr(0, 8) + (c.ok ? " OK" : " Cancel"));
     ShownDialog shown;
@@ -177,17 +179,16 @@ TEST_F(EngineTest, NewWindowRequestIsRefusedWhenHandled) {
   std::vector<std::string> uris;
   bool refuse = true;
   EventRegistrationToken t;
-  ASSERT_EQ(S_OK, webView->add_NewWindowRequested(
-                      Callback<ICoreWebView2NewWindowRequestedEventHandler>(
-                          [&](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) {
-                            LPWSTR p = nullptr;
-                            a->get_Uri(&p);
-                            uris.push_back(TakeText(p));
-                            if (refuse) a->put_Handled(TRUE);
-                            return S_OK;
-                          })
-                          .Get(),
-                      &t));
+  ASSERT_EQ(S_OK, webView->add_NewWindowRequested(Callback<ICoreWebView2NewWindowRequestedEventHandler>(
+                                                      [&](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) {
+                                                        LPWSTR p = nullptr;
+                                                        a->get_Uri(&p);
+                                                        uris.push_back(TakeText(p));
+                                                        if (refuse) a->put_Handled(TRUE);
+                                                        return S_OK;
+                                                      })
+                                                      .Get(),
+                                                  &t));
 
   Run("window.open('/refused'); 0");
   ASSERT_EQ(1u, uris.size());
@@ -214,23 +215,23 @@ TEST_F(EngineTest, GeolocationAsksTheHostAndThePageSeesTheAnswer) {
   std::vector<std::string> uris;
   COREWEBVIEW2_PERMISSION_STATE answer = COREWEBVIEW2_PERMISSION_STATE_DENY;
   EventRegistrationToken t;
-  ASSERT_EQ(S_OK, webView->add_PermissionRequested(
-                      Callback<ICoreWebView2PermissionRequestedEventHandler>(
-                          [&](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* a) {
-                            COREWEBVIEW2_PERMISSION_KIND k;
-                            a->get_PermissionKind(&k);
-                            kinds.push_back(k);
-                            LPWSTR p = nullptr;
-                            a->get_Uri(&p);
-                            uris.push_back(TakeText(p));
-                            BOOL user = TRUE;
-                            a->get_IsUserInitiated(&user);
-                            EXPECT_FALSE(user) << "no press on the view";
-                            a->put_State(answer);
-                            return S_OK;
-                          })
-                          .Get(),
-                      &t));
+  ASSERT_EQ(S_OK,
+            webView->add_PermissionRequested(Callback<ICoreWebView2PermissionRequestedEventHandler>(
+                                                 [&](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* a) {
+                                                   COREWEBVIEW2_PERMISSION_KIND k;
+                                                   a->get_PermissionKind(&k);
+                                                   kinds.push_back(k);
+                                                   LPWSTR p = nullptr;
+                                                   a->get_Uri(&p);
+                                                   uris.push_back(TakeText(p));
+                                                   BOOL user = TRUE;
+                                                   a->get_IsUserInitiated(&user);
+                                                   EXPECT_FALSE(user) << "no press on the view";
+                                                   a->put_State(answer);
+                                                   return S_OK;
+                                                 })
+                                                 .Get(),
+                                             &t));
   const char* ask =
       "window.geo = 'waiting'; navigator.geolocation.getCurrentPosition("
       "function(){ window.geo = 'position'; }, function(e){ window.geo = 'error ' + e.code; }, {timeout: 1500}); 0";
@@ -258,15 +259,15 @@ TEST_F(EngineTest, CrashAddressEndsThePageProcessAndReloadRecovers) {
   EXPECT_NE(0u, pid);
   std::vector<COREWEBVIEW2_PROCESS_FAILED_KIND> failures;
   EventRegistrationToken t;
-  ASSERT_EQ(S_OK, webView->add_ProcessFailed(Callback<ICoreWebView2ProcessFailedEventHandler>(
-                                                 [&](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* a) {
-                                                   COREWEBVIEW2_PROCESS_FAILED_KIND k;
-                                                   a->get_ProcessFailedKind(&k);
-                                                   failures.push_back(k);
-                                                   return S_OK;
-                                                 })
-                                                 .Get(),
-                                             &t));
+  ASSERT_EQ(S_OK, webView->add_ProcessFailed(
+                      Callback<ICoreWebView2ProcessFailedEventHandler>([&](ICoreWebView2*,
+                                                                           ICoreWebView2ProcessFailedEventArgs* a) {
+                        COREWEBVIEW2_PROCESS_FAILED_KIND k;
+                        a->get_ProcessFailedKind(&k);
+                        failures.push_back(k);
+                        return S_OK;
+                      }).Get(),
+                      &t));
   EXPECT_EQ(E_ACCESSDENIED, webView->Navigate(u"chrome://gpucrash"));
   log.clear();
   ASSERT_EQ(S_OK, webView->Navigate(u"edge://crash"));

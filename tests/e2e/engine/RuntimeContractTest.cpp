@@ -32,8 +32,10 @@ class EngineDriver : public RuntimeDriver {
   bool Until(const std::function<bool()>& done) override { return WaitFor(done, 20000); }
   String PageAddress(const std::string& title) override {
     const std::string path = "/" + title;
-    server_.ServeBytes(path, "<!doctype html><html><head><title>" + title + "</title></head><body>" + title +
-                                 "</body></html>", "text/html");
+    server_.ServeBytes(path,
+                       "<!doctype html><html><head><title>" + title + "</title></head><body>" + title +
+                           "</body></html>",
+                       "text/html");
     return FromUtf8(server_.Url(path));
   }
 
